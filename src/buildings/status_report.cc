@@ -1,0 +1,61 @@
+#include "buildings/status_report.h"
+
+#include <array>
+
+#include "buildings/planet_status_text.h"
+#include "hostfiles/message_outbox.h"
+#include "hostfiles/planet_file.h"
+#include "platform/byte_text.h"
+
+namespace zorvik {
+
+namespace {
+
+constexpr int kPlayerCount = 11;
+
+void addLine(std::string& text, std::string_view line) {
+  appendText(text, line);
+  appendText(text, std::string(1, kCR));
+}
+
+void addCountLine(std::string& text, std::int16_t count, std::string_view name) {
+  if (count <= 0) return;
+  addLine(text, " - " + std::to_string(count) + std::string(name) + (count > 1 ? "s" : ""));
+}
+
+}  // namespace
+
+std::string statusReportText(std::int16_t planetId, const PlanetBuildings& buildings) {
+  std::string text = planetStatusOpening(planetId);
+  appendText(text, std::string{kCR, kCR});
+  // Single buildings are listed only at a count of exactly 1.
+  if (buildings.count(BuildingKind::stadium) == 1) addLine(text, " - Stadium");
+  if (buildings.count(BuildingKind::themePark) == 1) addLine(text, " - Theme park");
+  addCountLine(text, buildings.count(BuildingKind::miningResearchCenter), " Mining research center");
+  if (buildings.count(BuildingKind::nativeSchool) == 1) addLine(text, " - Native school");
+  if (buildings.count(BuildingKind::nativeUniversity) == 1) addLine(text, " - Native university");
+  addCountLine(text, buildings.count(BuildingKind::familyPlanningCenter), " Family planning center");
+  if (buildings.hasFactory) addLine(text, " - Robotic factory");
+  return text;
+}
+
+void sendStatusReports(RunContext& run) {
+  std::array<bool, kPlayerCount + 1> reportAllRequested{};
+  forEachPlanet(run, PlanetWriteBack::none, [&](int, PlanetRecord& planet) {
+    if (planet.isOwned() && planet.friendlyCode.is("STS")) {
+      reportAllRequested[static_cast<std::size_t>(planet.owner.get())] = true;
+    }
+  });
+
+  forEachPlanet(run, PlanetWriteBack::none, [&](int recordIndex, PlanetRecord& planet) {
+    if (!planet.isOwned()) return;
+    if (!planet.friendlyCode.is("sts") && !reportAllRequested[static_cast<std::size_t>(planet.owner.get())]) return;
+    PlanetBuildings buildings = buildingsOf(run, recordIndex, planet.planetId);
+    if (!buildings.any()) return;
+    std::string text = statusReportText(planet.planetId, buildings);
+    run.journal.countAction();
+    sendPlayerMessage(run, planet.owner, "ps", planet.planetId, text);
+  });
+}
+
+}  // namespace zorvik

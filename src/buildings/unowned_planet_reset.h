@@ -1,0 +1,10 @@
+#pragma once
+
+#include "run/run_context.h"
+
+namespace zorvik {
+
+// Planets without an owner lose every building and their robotic factory.
+void resetUnownedPlanets(RunContext& run);
+
+}  // namespace zorvik

@@ -1,0 +1,88 @@
+#include "hostfiles/message_outbox.h"
+
+#include <array>
+#include <vector>
+
+#include "hostfiles/little_endian.h"
+#include "platform/byte_text.h"
+
+namespace zorvik {
+
+namespace outbox {
+
+std::string threeDigitId(std::int16_t id) {
+  std::string digits = "000";
+  if (id < 0) digits += '-';
+  digits += std::to_string(id < 0 ? -static_cast<int>(id) : static_cast<int>(id));
+  return digits.substr(digits.size() - 3);
+}
+
+std::uint8_t encodeByte(std::uint8_t byte) {
+  constexpr std::uint8_t kShift = 13;
+  constexpr std::uint8_t kBlank = 32;
+  return static_cast<std::uint8_t>((byte <= 241 ? byte : kBlank) + kShift);
+}
+
+}  // namespace outbox
+
+namespace {
+
+struct OutboxEntry {
+  Int16LE recipient;
+  Int32LE textStart;  // 1-based position in MESS.TMP
+  Int16LE textLength;
+};
+static_assert(sizeof(OutboxEntry) == 8);
+
+// Entry n lies at 1-based position 8n - 5, offset 8n - 6. A damaged count can
+// put it before the file's start; the file layer refuses that (failure 63).
+std::int64_t entryOffset(std::int16_t n) { return std::int64_t{8} * n - 6; }
+
+// Appends the entry for a message of length bytes; returns where its text goes.
+std::int32_t addIndexEntry(RunContext& run, std::int16_t recipient, std::int16_t length) {
+  File index = run.files.open(run.gameDirectory, "MESSPNT.TMP");
+  std::array<std::uint8_t, 2> countBytes{};
+  index.read(0, countBytes);
+  std::int16_t oldCount = recordFromBytes<Int16LE>(countBytes);
+  auto n = static_cast<std::int16_t>(static_cast<std::uint16_t>(oldCount) + 1u);
+  index.write(0, bytesOf(Int16LE(n)));
+
+  std::int32_t start = 1;
+  if (n > 1) {
+    std::array<std::uint8_t, sizeof(OutboxEntry)> previousBytes{};
+    index.read(entryOffset(static_cast<std::int16_t>(n - 1)), previousBytes);
+    auto previous = recordFromBytes<OutboxEntry>(previousBytes);
+    start = static_cast<std::int32_t>(static_cast<std::uint32_t>(previous.textStart.get()) +
+                                      static_cast<std::uint32_t>(static_cast<std::int32_t>(previous.textLength)));
+  }
+  OutboxEntry entry;
+  entry.recipient = recipient;
+  entry.textStart = start;
+  entry.textLength = length;
+  index.write(entryOffset(n), bytesOf(entry));
+  index.close();
+  return start;
+}
+
+}  // namespace
+
+void sendPlayerMessage(RunContext& run, std::int16_t recipient, std::string_view kindTag, std::int16_t id,
+                       std::string_view text) {
+  std::string message = "(-";
+  appendText(message, kindTag);
+  appendText(message, outbox::threeDigitId(id));
+  appendText(message, ")");
+  appendText(message, text);
+  if (recipient < 1 || recipient > 11) return;
+
+  std::int32_t start = addIndexEntry(run, recipient, static_cast<std::int16_t>(message.size()));
+  std::vector<std::uint8_t> encoded(message.size());
+  for (std::size_t k = 0; k < message.size(); ++k) {
+    encoded[k] = outbox::encodeByte(static_cast<std::uint8_t>(message[k]));
+  }
+  File texts = run.files.open(run.gameDirectory, "MESS.TMP");
+  texts.write(std::int64_t{start} - 1, encoded);
+  texts.close();
+}
+
+}  // namespace zorvik

@@ -1,0 +1,70 @@
+#pragma once
+
+#include <functional>
+#include <map>
+#include <optional>
+#include <string>
+#include <vector>
+
+#include "platform/system_calls.h"
+
+namespace zorvik::testing {
+
+enum class Operation { lookUp, list, open, read, write, size, truncate, close, remove, rename };
+
+// The operating system with faults on demand, for tests: it can refuse rights
+// on chosen files, fail a chosen call with a chosen errno, place the current
+// directory elsewhere, and it records which files each operation touched.
+class FaultInjectingSystemCalls : public SystemCalls {
+ public:
+  struct Call {
+    Operation operation;
+    std::string path;
+  };
+
+  // Relative paths are taken inside directory, as if it were the current one.
+  void setCurrentDirectory(std::string directory) { currentDirectory_ = std::move(directory); }
+  // Opens with write access are refused (EACCES), as on a read-only file.
+  void makeReadOnly(const std::string& path) { readOnly_.push_back(resolve(path)); }
+  // The count-th call (from 1) of operation on a file whose path ends in
+  // suffix fails with error; with persistent, every later one fails too.
+  void failOn(Operation operation, std::string suffix, int error, int count = 1, bool persistent = false);
+
+  const std::vector<Call>& calls() const { return calls_; }
+  // Names (last path component) that operation touched, in order.
+  std::vector<std::string> touched(Operation operation) const;
+
+  Result open(const std::string& path, OpenAccess access, bool create) override;
+  Result readAt(int fd, std::uint8_t* buffer, std::size_t count, std::int64_t offset) override;
+  Result writeAt(int fd, const std::uint8_t* buffer, std::size_t count, std::int64_t offset) override;
+  Result fileSize(int fd) override;
+  Result truncate(int fd, std::int64_t size) override;
+  Result close(int fd) override;
+  Result remove(const std::string& path) override;
+  Result rename(const std::string& from, const std::string& to) override;
+  EntryKind entryKind(const std::string& path, int& error) override;
+  Result listDirectory(const std::string& directory, std::vector<std::string>& names) override;
+
+ private:
+  struct Fault {
+    Operation operation;
+    std::string suffix;
+    int error;
+    int remaining;
+    bool persistent;
+  };
+
+  std::string resolve(const std::string& path) const;
+  std::string pathOf(int fd) const;
+  // Records the call; returns the injected error, or 0.
+  int enter(Operation operation, const std::string& path);
+
+  PosixSystemCalls real_;
+  std::string currentDirectory_;
+  std::vector<std::string> readOnly_;
+  std::vector<Fault> faults_;
+  std::map<int, std::string> openFiles_;
+  std::vector<Call> calls_;
+};
+
+}  // namespace zorvik::testing

@@ -1,0 +1,49 @@
+#include "run/log_entry.h"
+
+#include <algorithm>
+#include <array>
+#include <cstdio>
+#include <span>
+#include <vector>
+
+#include "platform/byte_text.h"
+
+namespace zorvik {
+
+namespace {
+
+constexpr std::uint8_t kEndOfText = 26;
+constexpr std::int64_t kEndOfTextWindow = 128;
+
+// An end-of-text byte near the end of a log (left by old DOS editors) hides
+// everything behind it, so the entry is written over it.
+std::int64_t appendPosition(File& log) {
+  std::int64_t size = log.size();
+  std::int64_t start = size - std::min(size, kEndOfTextWindow);
+  std::vector<std::uint8_t> tail(static_cast<std::size_t>(size - start));
+  log.read(start, tail);
+  auto found = std::find(tail.begin(), tail.end(), kEndOfText);
+  return found == tail.end() ? size : start + (found - tail.begin());
+}
+
+std::string dateText(const CalendarDate& date) {
+  std::array<char, 32> text{};
+  std::snprintf(text.data(), text.size(), "%02d-%02d-%04d", date.month, date.day, date.year);
+  return text.data();
+}
+
+}  // namespace
+
+void writeLogEntry(RunContext& run) {
+  File log = run.files.open(run.gameDirectory, "ZORVIK.LOG");
+  std::int64_t position = appendPosition(log);
+
+  std::string entry = " " + std::string(47, '*') + "\r\r\n";
+  entry += " " + dateText(run.clock.today()) + "   " + consoleNumber(run.journal.actionCount) + " actions | " +
+           run.journal.statusText + "\r\n";
+
+  log.write(position, textBytes(entry));
+  log.close();
+}
+
+}  // namespace zorvik

@@ -1,0 +1,22 @@
+#include <unistd.h>
+
+#include <cstdio>
+
+#include "platform/clock.h"
+#include "platform/console.h"
+#include "platform/random_source.h"
+#include "platform/system_calls.h"
+#include "run/game_directory.h"
+#include "run/run_driver.h"
+
+int main(int argc, char** argv) {
+  zorvik::PosixSystemCalls system;
+  zorvik::TerminalSink console(stdout, isatty(fileno(stdout)) == 1);
+  zorvik::TerminalSink diagnostics(stderr, false);
+  zorvik::SystemClock clock;
+  zorvik::TimeMixedRandom random;
+  zorvik::PlatformServices services{system, console, diagnostics, clock, random};
+  int status = zorvik::runTurn(services, zorvik::commandTail(argc, argv));
+  std::fflush(stdout);
+  return status;
+}

@@ -1,0 +1,43 @@
+#include "ships/random_jump.h"
+
+#include "hostfiles/message_outbox.h"
+#include "hostfiles/ship_file.h"
+#include "hostfiles/ship_position.h"
+#include "platform/byte_text.h"
+#include "ships/random_integer.h"
+
+namespace zorvik {
+
+namespace {
+
+constexpr std::int16_t kJumpFuel = 40;
+constexpr std::int16_t kCoordinateRange = 2100;
+constexpr std::int16_t kCoordinateOffset = 950;
+
+bool jumps(const ShipRecord& ship, std::int16_t hull) {
+  bool underway = ship.positionX != ship.courseX || ship.positionY != ship.courseY;
+  return ship.speed == 1 && ship.fuel >= kJumpFuel && ship.hullNumber == hull && underway;
+}
+
+std::int16_t randomCoordinate(RunContext& run) {
+  return static_cast<std::int16_t>(randomInteger(run, kCoordinateRange) + kCoordinateOffset);
+}
+
+}  // namespace
+
+void randomJump(RunContext& run) {
+  forEachShip(run, [&](int shipIndex, ShipRecord& ship) {
+    if (!jumps(ship, run.config.randomJumpHull)) return ShipWriteBack::skip;
+    ship.fuel = static_cast<std::int16_t>(ship.fuel - kJumpFuel);
+    ship.positionX = randomCoordinate(run);
+    ship.positionY = randomCoordinate(run);
+    writeShipPosition(run, shipIndex, ship.positionX, ship.positionY);
+    ship.courseX = 0;
+    ship.courseY = 0;
+    ship.speed = 0;
+    sendPlayerMessage(run, ship.owner, "s0", ship.shipId, std::string("<<< Random jump >>>") + kCR + kCR);
+    return ShipWriteBack::write;
+  });
+}
+
+}  // namespace zorvik

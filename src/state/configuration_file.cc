@@ -1,0 +1,58 @@
+#include "state/configuration_file.h"
+
+#include <array>
+#include <cstddef>
+#include <cstring>
+#include <string>
+
+#include "hostfiles/little_endian.h"
+
+namespace zorvik {
+
+namespace {
+
+constexpr std::int64_t kCurrentSize = sizeof(AddonConfig);
+constexpr std::size_t kOldSize = 40;
+
+// The older layout lacks five fields; it keeps the others in the same order,
+// so it falls apart into three runs of bytes.
+AddonConfig upgradeFromOldLayout(const std::array<std::uint8_t, kOldSize>& old) {
+  std::array<std::uint8_t, sizeof(AddonConfig)> bytes{};
+  std::memcpy(&bytes[offsetof(AddonConfig, stadiumCostSupplies)], &old[0], 18);
+  std::memcpy(&bytes[offsetof(AddonConfig, schoolCostSupplies)], &old[18], 18);
+  std::memcpy(&bytes[offsetof(AddonConfig, birdmenCloakFreighters)], &old[36], 4);
+  AddonConfig config = recordFromBytes<AddonConfig>(bytes);
+  config.maximumMiningResearch = 5;
+  config.maximumFamilyPlannings = 1;
+  config.roboticFactoryCostSupplies = 1500;
+  config.roboticFactoryCostMc = 1500;
+  config.roboticFactoryProduces = 100;
+  return config;
+}
+
+}  // namespace
+
+void readConfiguration(RunContext& run) {
+  File file = run.files.open(run.gameDirectory, "ZORVIK.CFG");
+  if (file.size() < kCurrentSize) {
+    std::array<std::uint8_t, kOldSize> old{};
+    file.read(0, old);
+    file.write(0, bytesOf(upgradeFromOldLayout(old)));
+  }
+  file.close();
+
+  File current = run.files.open(run.gameDirectory, "ZORVIK.CFG");
+  std::int64_t size = current.size();
+  if (size != kCurrentSize) {
+    run.console.print(" WRONG SIZE (");
+    run.console.print(" " + std::to_string(size));
+    run.console.print(") !");
+    run.console.endLine();
+  }
+  std::array<std::uint8_t, sizeof(AddonConfig)> bytes{};
+  current.read(0, bytes);
+  run.config = recordFromBytes<AddonConfig>(bytes);
+  current.close();
+}
+
+}  // namespace zorvik

@@ -1,0 +1,63 @@
+#pragma once
+
+#include <gtest/gtest.h>
+
+#include <memory>
+#include <string>
+#include <string_view>
+#include <vector>
+
+#include "gamekit/game_builder.h"
+#include "gamekit/outbox_reader.h"
+#include "platform/testing/captured_console.h"
+#include "platform/testing/fault_injecting_system_calls.h"
+#include "platform/testing/fixed_clock.h"
+#include "platform/testing/scripted_random.h"
+#include "run/run_context.h"
+
+namespace zorvik::testing {
+
+using gamekit::Bytes;
+
+// A game directory of its own for each test, in a fresh temporary folder,
+// with the platform doubles that a run goes through: the system calls (which
+// also hold a current directory of the test's own), console, clock, random.
+class GameTest : public ::testing::Test {
+ protected:
+  GameTest();
+  ~GameTest() override;
+
+  // One whole turn on the game directory, or with the given command tail.
+  // Returns what the console showed during this run.
+  std::string runTurn();
+  std::string runTurnWithTail(std::string_view tail);
+
+  // A run context on the game directory, for running phases on their own.
+  // The same context is returned until resetContext().
+  RunContext& context();
+  void resetContext() { context_.reset(); }
+
+  std::string pathOf(const std::string& name) const { return gameDirectory + name; }
+  Bytes bytesOf(const std::string& name) const { return gamekit::readBytes(pathOf(name)); }
+  bool exists(const std::string& name) const { return gamekit::fileExists(pathOf(name)); }
+  std::vector<gamekit::OutboxMessage> outbox() const { return gamekit::readOutbox(gameDirectory); }
+  std::string logText() const;
+  // The second line of the newest log entry, without its line end.
+  std::string lastLogLine() const;
+
+  std::string root;              // the temporary folder, ending in '/'
+  std::string gameDirectory;     // root + "game/"
+  std::string currentDirectory;  // root + "cwd/": where relative paths go
+  gamekit::GameBuilder game;
+  FaultInjectingSystemCalls system;
+  CapturedConsole console;
+  CapturedConsole diagnostics;
+  FixedClock clock;
+  ScriptedRandom random;
+
+ private:
+  std::unique_ptr<PlatformServices> services_;
+  std::unique_ptr<RunContext> context_;
+};
+
+}  // namespace zorvik::testing
