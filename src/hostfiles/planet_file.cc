@@ -1,6 +1,5 @@
 #include "hostfiles/planet_file.h"
 
-#include <stdexcept>
 #include <string>
 
 #include "platform/failure_numbers.h"
@@ -21,23 +20,6 @@ PlanetFile PlanetFile::open(RunContext& run) {
                                                     std::to_string(kRecordsEnd));
   }
   return PlanetFile(std::move(*file));
-}
-
-std::int64_t PlanetFile::offsetOf(int recordIndex) {
-  if (recordIndex < 1 || recordIndex > kRecordCount) {
-    throw std::out_of_range("PDATA.HST has no record " + std::to_string(recordIndex));
-  }
-  return 2 + std::int64_t{85} * (recordIndex - 1);
-}
-
-PlanetRecord PlanetFile::readRecord(int recordIndex) {
-  std::array<std::uint8_t, sizeof(PlanetRecord)> bytes{};
-  file_.read(offsetOf(recordIndex), bytes);
-  return recordFromBytes<PlanetRecord>(bytes);
-}
-
-void PlanetFile::writeRecord(int recordIndex, const PlanetRecord& record) {
-  file_.write(offsetOf(recordIndex), bytesOf(record));
 }
 
 void forEachPlanet(RunContext& run, PlanetWriteBack writeBack,

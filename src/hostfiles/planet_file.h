@@ -3,31 +3,20 @@
 #include <functional>
 
 #include "hostfiles/planet_record.h"
-#include "platform/file.h"
+#include "hostfiles/record_file.h"
 #include "run/run_context.h"
 
 namespace zorvik {
 
-// PDATA.HST: two leading bytes of the host's, then 500 planet records, then
-// whatever the host keeps behind them.
-class PlanetFile {
+// PDATA.HST, the host's planets; its records are keyed by recordIndex.
+class PlanetFile : public RecordFile<PlanetRecord> {
  public:
-  static constexpr int kRecordCount = 500;
-  static constexpr std::int64_t kRecordsEnd = 2 + 85 * kRecordCount;
-
   // The host's planet file must be there and whole: an empty stand-in would
   // make every planet unowned and wipe every building on save.
   static PlanetFile open(RunContext& run);
 
-  PlanetRecord readRecord(int recordIndex);
-  void writeRecord(int recordIndex, const PlanetRecord& record);
-  void close() { file_.close(); }
-
  private:
-  explicit PlanetFile(File file) : file_(std::move(file)) {}
-  static std::int64_t offsetOf(int recordIndex);
-
-  File file_;
+  using RecordFile::RecordFile;
 };
 
 enum class PlanetWriteBack { none, everyRecord };

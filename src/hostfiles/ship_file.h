@@ -3,29 +3,19 @@
 #include <functional>
 
 #include "hostfiles/ship_record.h"
-#include "platform/file.h"
+#include "hostfiles/record_file.h"
 #include "run/run_context.h"
 
 namespace zorvik {
 
-// SHIP.HST: two leading bytes of the host's, then 500 ship records, then
-// whatever the host keeps behind them. A missing file is created empty and
-// reads as 500 zero records.
-class ShipFile {
+// SHIP.HST, the host's ships; its records are keyed by shipIndex. A missing
+// file is created empty and reads as 500 zero records.
+class ShipFile : public RecordFile<ShipRecord> {
  public:
-  static constexpr int kRecordCount = 500;
-
   static ShipFile open(RunContext& run);
 
-  ShipRecord readRecord(int shipIndex);
-  void writeRecord(int shipIndex, const ShipRecord& record);
-  void close() { file_.close(); }
-
  private:
-  explicit ShipFile(File file) : file_(std::move(file)) {}
-  static std::int64_t offsetOf(int shipIndex);
-
-  File file_;
+  using RecordFile::RecordFile;
 };
 
 enum class ShipWriteBack { skip, write };
