@@ -42,7 +42,7 @@ TEST_F(HostFileCaseTest, TurnOnLowerCaseHostFilesUsesThemAll) {
   random.draws = {0.5, 0.25};
   game.writeAll();
   game.writeCloakFlags();
-  gamekit::writeBytes(lower("cloakc.hst"), Bytes(1000, 0));
+  game.writeCloakMarks();
   Bytes index;
   putInt16(index, 0, 1);
   putInt16(index, 2, 6);
@@ -79,12 +79,7 @@ TEST_F(HostFileCaseTest, TurnOnLowerCaseHostFilesUsesThemAll) {
   EXPECT_EQ(int16At(flags, 4), 1);
   EXPECT_EQ(int16At(gamekit::readBytes(lower("cloakc.hst")), 4), 1);
 
-  // The outbox reader knows the upper-case names only.
-  std::string copy = root + "outbox/";
-  std::filesystem::create_directory(copy);
-  std::filesystem::copy_file(lower("messpnt.tmp"), copy + "MESSPNT.TMP");
-  std::filesystem::copy_file(lower("mess.tmp"), copy + "MESS.TMP");
-  auto messages = gamekit::readOutbox(copy);
+  auto messages = outbox();
   ASSERT_EQ(messages.size(), 4u);
   EXPECT_EQ(messages[0].text, "(-ps007)AB");
   EXPECT_EQ(messages[1].text.substr(0, 8), "(-ps012)");

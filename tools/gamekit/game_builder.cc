@@ -1,6 +1,8 @@
 #include "game_builder.h"
 
+#include <algorithm>
 #include <cstring>
+#include <filesystem>
 #include <fstream>
 #include <stdexcept>
 
@@ -127,6 +129,12 @@ void GameBuilder::writeCloakFlags() const {
   writeBytes(pathOf("SCD.HST"), bytes);
 }
 
+void GameBuilder::writeCloakMarks() const {
+  Bytes bytes;
+  for (std::int16_t mark : cloakMarks) appendInt16(bytes, mark);
+  writeBytes(pathOf("CLOAKC.HST"), bytes);
+}
+
 void GameBuilder::writeConfig() const { writeBytes(pathOf("ZORVIK.CFG"), recordBytes(config)); }
 
 void GameBuilder::writeBuildingFile() const {
@@ -187,6 +195,21 @@ Bytes readBytes(const std::string& path) {
 }
 
 bool fileExists(const std::string& path) { return std::ifstream(path).good(); }
+
+std::string findIgnoringCase(const std::string& directory, const std::string& name) {
+  std::string exact = directory + name;
+  if (fileExists(exact)) return exact;
+  std::vector<std::string> names;
+  std::error_code error;
+  for (const auto& entry : std::filesystem::directory_iterator(directory.empty() ? "." : directory, error)) {
+    names.push_back(entry.path().filename().string());
+  }
+  std::sort(names.begin(), names.end());
+  for (const std::string& candidate : names) {
+    if (lower(candidate) == lower(name)) return directory + candidate;
+  }
+  return exact;
+}
 
 void writeBytes(const std::string& path, const Bytes& bytes) {
   std::ofstream out(path, std::ios::binary | std::ios::trunc);

@@ -39,6 +39,7 @@ class GameBuilder {
   BuildingTable buildings;
   FactoryTable factories;
   std::array<std::int16_t, 500> cloakFlags{};
+  std::array<std::int16_t, 500> cloakMarks{};
 
   Bytes planetFileLead{0x5a, 0xa5};
   Bytes planetFileTail{'H', 'O', 'S', 'T', ' ', 'T', 'A', 'I', 'L', 0x1f};
@@ -53,6 +54,7 @@ class GameBuilder {
   void writeShipPositions() const;  // 500 records of 8 bytes, patterned
   void writeHullFile() const;
   void writeCloakFlags() const;
+  void writeCloakMarks() const;
   void writeConfig() const;
   void writeBuildingFile() const;  // ZORVIK.DAT, 6000 bytes
   void writeFactoryFile() const;   // ZORVIK2.DAT, 1000 bytes
@@ -79,6 +81,9 @@ AddonConfig typicalConfig();
 // Reading back what a run left.
 Bytes readBytes(const std::string& path);  // empty when missing
 bool fileExists(const std::string& path);
+// The entry of directory that stands for name, ignoring letter case as the
+// add-on does; directory + name when there is none.
+std::string findIgnoringCase(const std::string& directory, const std::string& name);
 void writeBytes(const std::string& path, const Bytes& bytes);
 std::vector<PlanetRecord> readPlanets(const std::string& path);  // [0] is record 1
 std::vector<ShipRecord> readShips(const std::string& path);

@@ -16,8 +16,8 @@ std::int32_t int32At(const Bytes& bytes, std::size_t offset) {
 
 std::vector<OutboxMessage> readOutbox(const std::string& directory) {
   std::string prefix = directory.empty() || directory.back() == '/' ? directory : directory + "/";
-  Bytes index = readBytes(prefix + "MESSPNT.TMP");
-  Bytes texts = readBytes(prefix + "MESS.TMP");
+  Bytes index = readBytes(findIgnoringCase(prefix, "MESSPNT.TMP"));
+  Bytes texts = readBytes(findIgnoringCase(prefix, "MESS.TMP"));
   std::vector<OutboxMessage> messages;
   if (index.size() < 2) return messages;
   std::int16_t count = int16At(index, 0);

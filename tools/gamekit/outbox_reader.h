@@ -17,7 +17,8 @@ struct OutboxMessage {
   std::string body() const { return text.size() > 8 ? text.substr(8) : std::string(); }
 };
 
-// The messages of MESSPNT.TMP and MESS.TMP in the directory, in index order.
+// The messages of MESSPNT.TMP and MESS.TMP in the directory (names in any
+// letter case), in index order.
 // Encoded bytes go back by 13; a stored 45 comes back as a blank.
 std::vector<OutboxMessage> readOutbox(const std::string& directory);
 
