@@ -110,8 +110,8 @@ const EffectCase kEffectCases[] = {
      [](PlanetRecord& p) { happy(p, 53, 50); }},
     {"ThreeStadiumsActOnce", {3, 0, 0, 0, 0, 0}, 0, nullptr, [](PlanetRecord& p) { happy(p, 50, 0); },
      [](PlanetRecord& p) { happy(p, 53, 0); }},
-    {"MiningResearchCountTimesEffect", {0, 0, 2, 0, 0, 0}, 0, nullptr, [](PlanetRecord& p) { rates(p, 95, 100, 0, 89); },
-     [](PlanetRecord& p) { rates(p, 100, 100, 10, 99); }},
+    {"MiningResearchCountTimesEffect", {0, 0, 2, 0, 0, 0}, 0, nullptr, [](PlanetRecord& p) { rates(p, 95, 100, 0, 91); },
+     [](PlanetRecord& p) { rates(p, 100, 100, 10, 100); }},
     {"SchoolLiftsTheLevel", {0, 0, 0, 1, 0, 0}, 0, nullptr,
      [](PlanetRecord& p) {
        p.natives = 100;
