@@ -1,5 +1,6 @@
 // Building orders by friendly code: what may be built, what it costs, what the
 // owner is told, and what the tables remember.
+#include <cerrno>
 #include <functional>
 #include <string>
 
@@ -324,6 +325,22 @@ TEST_F(ConstructionTest, ASecondRunDoesNotBuildAgain) {
   ASSERT_EQ(messages.size(), 1u);
   EXPECT_EQ(messages[0].text, constructionText(" constructed a stadium."));
   EXPECT_EQ(loggedActions(), 1);  // only the stadium acting
+}
+
+// A construction whose message cannot be written ends the run before its
+// record is written back and before the tables are saved: nothing is paid
+// and nothing is recorded.
+TEST_F(ConstructionTest, FailingMessageEndsTheRunWithNothingPaid) {
+  ordering().friendlyCode.set("bst");
+  game.writeAll();
+  GameBuilder unchanged = expectedGame();
+  system.failOn(Operation::write, "MESS.TMP", ENOSPC);
+
+  std::string shown = runTurn();
+
+  EXPECT_NE(shown.find(" Error nr.  61 "), std::string::npos) << shown;
+  expectFilesAsIn(unchanged);
+  EXPECT_FALSE(exists("ZORVIK.LOG"));
 }
 
 }  // namespace
