@@ -115,9 +115,9 @@ struct CloakSwitch {
   std::string shown;  // what follows the label
 };
 
-class CloakSwitchTest : public ConfigReportTest, public ::testing::WithParamInterface<CloakSwitch> {};
+class ConfigCloakSwitchTest : public ConfigReportTest, public ::testing::WithParamInterface<CloakSwitch> {};
 
-TEST_P(CloakSwitchTest, ShowsNoYesOrNothingAtAll) {
+TEST_P(ConfigCloakSwitchTest, ShowsNoYesOrNothingAtAll) {
   game.config.birdmenCloakFreighters = GetParam().value;
   game.config.randomJumpHull = 7;
   setCode(8, 3, "con");
@@ -132,7 +132,7 @@ TEST_P(CloakSwitchTest, ShowsNoYesOrNothingAtAll) {
   EXPECT_EQ(lines, GetParam().shown.empty() ? 14u : 15u);
 }
 
-INSTANTIATE_TEST_SUITE_P(Values, CloakSwitchTest,
+INSTANTIATE_TEST_SUITE_P(Values, ConfigCloakSwitchTest,
                          ::testing::Values(CloakSwitch{0, "no\r"}, CloakSwitch{1, "yes\r"}, CloakSwitch{2, ""},
                                            CloakSwitch{-1, ""}));
 
