@@ -207,6 +207,21 @@ TEST_F(PlatformFileTest, ReadOnlyFileOpensAndFailsOnlyAtItsFirstWrite) {
   EXPECT_EQ(bytesOf("HULLSPEC.DAT"), (Bytes{1, 2, 3}));
 }
 
+TEST_F(PlatformFileTest, ReadOnlyFileRefusesToBeCutWithTheSameNumberAndSaysWhy) {
+  put("ZORVIK2.DAT", patternBytes(1200));
+  system.makeReadOnly(pathOf("ZORVIK2.DAT"));
+  File file = files.open(gameDirectory, "ZORVIK2.DAT");
+
+  EXPECT_EQ(failureOf([&] { file.cutTo(1000); }), 75);
+  std::string cut = failureText([&] { file.cutTo(1000); });
+  std::string written = failureText([&] { file.write(0, Bytes{1}); });
+  for (const std::string& text : {cut, written}) {
+    EXPECT_NE(text.find(pathOf("ZORVIK2.DAT")), std::string::npos) << text;
+    EXPECT_NE(text.find("allows reading only"), std::string::npos) << text;
+  }
+  EXPECT_EQ(bytesOf("ZORVIK2.DAT"), patternBytes(1200));
+}
+
 TEST_F(PlatformFileTest, OpenRefusedForReadingIsRetriedForWritingAlone) {
   put("CLOAKC.HST", {1, 2});
   system.failOn(Operation::open, "CLOAKC.HST", EPERM);
@@ -214,6 +229,10 @@ TEST_F(PlatformFileTest, OpenRefusedForReadingIsRetriedForWritingAlone) {
   File file = files.open(gameDirectory, "CLOAKC.HST");
   EXPECT_EQ(system.touched(Operation::open).size(), 2u);
   file.write(0, Bytes{7});
+  Bytes buffer(1);
+  std::string text = failureText([&] { file.read(0, buffer); });
+  EXPECT_NE(text.find("allows writing only"), std::string::npos) << text;
+  EXPECT_EQ(failureOf([&] { file.read(0, buffer); }), 75);
   file.close();
   EXPECT_EQ(bytesOf("CLOAKC.HST"), (Bytes{7, 2}));
 }

@@ -262,7 +262,23 @@ TEST_F(RunDriverTest, ReadOnlyDataFileOpensAndFailsOnlyAtItsSave) {
   EXPECT_NE(bytesOf("PDATA.HST"), planets);
   EXPECT_EQ(gamekit::readFactoryTable(pathOf("ZORVIK2.DAT")).flag(3), 1);
   EXPECT_FALSE(exists("ZORVIK.LOG"));
-  EXPECT_TRUE(diagnostics.text().ends_with(" (error 75)\n")) << diagnostics.text();
+  EXPECT_EQ(diagnostics.text(), "zorvik: cannot write " + pathOf("ZORVIK.DAT") +
+                                    ": the file allows reading only (error 75)\n");
+}
+
+TEST_F(RunDriverTest, ReadOnlyLongFactoryFileFailsAtItsCutAsAReadOnlyFile) {
+  game.writeAll();
+  Bytes longer = bytesOf("ZORVIK2.DAT");
+  longer.resize(1200, 0x55);
+  gamekit::writeBytes(pathOf("ZORVIK2.DAT"), longer);
+  system.makeReadOnly(pathOf("ZORVIK2.DAT"));
+
+  EXPECT_EQ(runTurn(), std::string(kStartLine) + "ok.\n Error nr.  75 \n");
+
+  EXPECT_EQ(bytesOf("ZORVIK2.DAT"), longer);
+  EXPECT_FALSE(exists("ZORVIK.LOG"));
+  EXPECT_EQ(diagnostics.text(), "zorvik: cannot shorten " + pathOf("ZORVIK2.DAT") +
+                                    ": the file allows reading only (error 75)\n");
 }
 
 TEST_F(RunDriverTest, ReadOnlyOldConfigurationFailsAtItsUpgrade) {

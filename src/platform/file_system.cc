@@ -45,12 +45,14 @@ FileSystem::Entry FileSystem::locate(const std::string& directory, std::string_v
 
 File FileSystem::openEntry(const Entry& entry) {
   SystemCalls::Result opened{};
+  OpenAccess granted = OpenAccess::readWrite;
   for (OpenAccess access : {OpenAccess::readWrite, OpenAccess::writeOnly, OpenAccess::readOnly}) {
+    granted = access;
     opened = system_.open(entry.path, access, /*create=*/true);
     if (opened.ok() || !refusedForRights(opened.error)) break;
   }
   if (!opened.ok()) raise("cannot open " + entry.path, opened.error);
-  return File(system_, static_cast<int>(opened.value), entry.path);
+  return File(system_, static_cast<int>(opened.value), entry.path, granted);
 }
 
 File FileSystem::open(const std::string& directory, std::string_view name) {
