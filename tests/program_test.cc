@@ -1,0 +1,148 @@
+// The program itself, started as a host starts it: its arguments, its
+// standard output through a pipe, standard error, and its exit status.
+#include <sys/wait.h>
+#include <unistd.h>
+
+#include <filesystem>
+
+#include "support/foundation_helpers.h"
+#include "support/game_test.h"
+
+namespace zorvik::testing {
+namespace {
+
+constexpr std::string_view kStartLine = "\n Executing Zorvik!  Parity check: ";
+
+struct Finished {
+  bool exited = false;
+  int status = -1;
+  std::string out;
+  std::string err;
+};
+
+std::string drain(int fd) {
+  std::string text;
+  char buffer[4096];
+  for (ssize_t got; (got = ::read(fd, buffer, sizeof buffer)) > 0;) text.append(buffer, static_cast<std::size_t>(got));
+  ::close(fd);
+  return text;
+}
+
+// Runs the program in workingDirectory with arguments; stdout and stderr are
+// pipes, as under a host's scheduler that collects them.
+Finished runProgram(const std::vector<std::string>& arguments, const std::string& workingDirectory) {
+  int out[2];
+  int err[2];
+  if (::pipe(out) != 0 || ::pipe(err) != 0) return {};
+  pid_t child = ::fork();
+  if (child == 0) {
+    ::dup2(out[1], 1);
+    ::dup2(err[1], 2);
+    ::close(out[0]);
+    ::close(err[0]);
+    if (::chdir(workingDirectory.c_str()) != 0) ::_exit(126);
+    std::vector<char*> argv;
+    std::string program = ZORVIK_BINARY;
+    argv.push_back(program.data());
+    std::vector<std::string> copies = arguments;
+    for (std::string& argument : copies) argv.push_back(argument.data());
+    argv.push_back(nullptr);
+    ::execv(program.c_str(), argv.data());
+    ::_exit(127);
+  }
+  ::close(out[1]);
+  ::close(err[1]);
+  Finished finished;
+  finished.out = drain(out[0]);  // the outputs are a few lines: one pipe cannot fill while the other is read
+  finished.err = drain(err[0]);
+  int status = 0;
+  ::waitpid(child, &status, 0);
+  finished.exited = WIFEXITED(status);
+  finished.status = WIFEXITED(status) ? WEXITSTATUS(status) : -1;
+  return finished;
+}
+
+class ProgramTest : public GameTest {
+ protected:
+  void SetUp() override { game.writeAll(); }
+};
+
+TEST_F(ProgramTest, TurnOnAGameEndsWithStatusZeroInEveryCase) {
+  struct Case {
+    const char* label;
+    std::optional<std::size_t> dataSize;  // nullopt: no ZORVIK.DAT
+    std::string out;
+  };
+  const std::vector<Case> cases = {
+      {"good", 6000, std::string(kStartLine) + "ok.\n\n"},
+      {"missing data file", std::nullopt, std::string(kStartLine) + " RED!\n You must run ZRVSETUP.exe first !\n"},
+      {"two bytes", 2, std::string(kStartLine) + " RED!\n"},
+      {"damaged", 100, std::string(kStartLine) + " RED!\n Your data file is bad. :(\n\n"},
+  };
+  for (const Case& c : cases) {
+    SCOPED_TRACE(c.label);
+    std::filesystem::remove(pathOf("ZORVIK.LOG"));
+    if (!c.dataSize) {
+      std::filesystem::remove(pathOf("ZORVIK.DAT"));
+    } else if (*c.dataSize == 6000) {
+      game.writeBuildingFile();
+    } else {
+      gamekit::writeBytes(pathOf("ZORVIK.DAT"), patternBytes(*c.dataSize));
+    }
+
+    Finished run = runProgram({gameDirectory}, root);
+
+    EXPECT_TRUE(run.exited);
+    EXPECT_EQ(run.status, 0);
+    EXPECT_EQ(run.out, c.out);  // a pipe gets no colour escapes
+    EXPECT_EQ(run.err, "");
+    EXPECT_EQ(exists("ZORVIK.LOG"), c.dataSize == 6000u);
+  }
+}
+
+TEST_F(ProgramTest, FailedRunNamesTheFileOnStandardError) {
+  std::string missing = root + "no such game";
+
+  Finished run = runProgram({missing}, root);
+
+  EXPECT_TRUE(run.exited);
+  EXPECT_EQ(run.status, 0);
+  EXPECT_EQ(run.out, std::string(kStartLine) + " Error nr.  76 \n");
+  EXPECT_EQ(run.err.rfind("zorvik: ", 0), 0u) << run.err;
+  EXPECT_NE(run.err.find(missing + "/ZORVIK.DAT"), std::string::npos) << run.err;
+  EXPECT_TRUE(run.err.ends_with(" (error 76)\n")) << run.err;
+  EXPECT_EQ(std::count(run.err.begin(), run.err.end(), '\n'), 1);
+  EXPECT_FALSE(std::filesystem::exists(missing));
+}
+
+TEST_F(ProgramTest, ArgumentsFormOneTailAndNoneMeansTheCurrentDirectory) {
+  std::string spaced = root + "my  big game/";
+  gamekit::GameBuilder other(spaced);
+  std::filesystem::create_directory(spaced);
+  other.config = game.config;
+  other.writeAll();
+
+  // Arguments are joined by single blanks: a name with two blanks in a row
+  // is reached only when it is passed whole.
+  Finished split = runProgram({root + "my", "big", "game"}, root);
+  EXPECT_EQ(split.out, std::string(kStartLine) + " Error nr.  76 \n");
+  Finished quoted = runProgram({"  " + root + "my  big game  "}, root);
+  EXPECT_EQ(quoted.out, std::string(kStartLine) + "ok.\n\n");
+  EXPECT_TRUE(gamekit::fileExists(spaced + "ZORVIK.LOG"));
+
+  gamekit::GameBuilder single(root + "my big game/");
+  std::filesystem::create_directory(root + "my big game/");
+  single.config = game.config;
+  single.writeAll();
+  Finished joined = runProgram({root + "my", "big", "game"}, root);
+  EXPECT_EQ(joined.out, std::string(kStartLine) + "ok.\n\n");
+  EXPECT_TRUE(gamekit::fileExists(root + "my big game/ZORVIK.LOG"));
+
+  Finished here = runProgram({}, gameDirectory);
+  EXPECT_EQ(here.status, 0);
+  EXPECT_EQ(here.out, std::string(kStartLine) + "ok.\n\n");
+  EXPECT_TRUE(exists("ZORVIK.LOG"));
+}
+
+}  // namespace
+}  // namespace zorvik::testing
