@@ -3,6 +3,7 @@
 #include <sys/wait.h>
 #include <unistd.h>
 
+#include <csignal>
 #include <filesystem>
 
 #include "support/foundation_helpers.h"
@@ -28,18 +29,29 @@ std::string drain(int fd) {
   return text;
 }
 
+enum class Reader { present, gone };
+
 // Runs the program in workingDirectory with arguments; stdout and stderr are
-// pipes, as under a host's scheduler that collects them.
-Finished runProgram(const std::vector<std::string>& arguments, const std::string& workingDirectory) {
+// pipes, as under a host's scheduler that collects them. With Reader::gone
+// nobody reads them any more, as when the collecting process has died.
+Finished runProgram(const std::vector<std::string>& arguments, const std::string& workingDirectory,
+                    Reader reader = Reader::present) {
   int out[2];
   int err[2];
   if (::pipe(out) != 0 || ::pipe(err) != 0) return {};
-  pid_t child = ::fork();
-  if (child == 0) {
-    ::dup2(out[1], 1);
-    ::dup2(err[1], 2);
+  if (reader == Reader::gone) {
     ::close(out[0]);
     ::close(err[0]);
+  }
+  pid_t child = ::fork();
+  if (child == 0) {
+    std::signal(SIGPIPE, SIG_DFL);  // as a host's shell would leave it
+    ::dup2(out[1], 1);
+    ::dup2(err[1], 2);
+    if (reader == Reader::present) {
+      ::close(out[0]);
+      ::close(err[0]);
+    }
     if (::chdir(workingDirectory.c_str()) != 0) ::_exit(126);
     std::vector<char*> argv;
     std::string program = ZORVIK_BINARY;
@@ -53,8 +65,10 @@ Finished runProgram(const std::vector<std::string>& arguments, const std::string
   ::close(out[1]);
   ::close(err[1]);
   Finished finished;
-  finished.out = drain(out[0]);  // the outputs are a few lines: one pipe cannot fill while the other is read
-  finished.err = drain(err[0]);
+  if (reader == Reader::present) {
+    finished.out = drain(out[0]);  // the outputs are a few lines: one pipe cannot fill while the other is read
+    finished.err = drain(err[0]);
+  }
   int status = 0;
   ::waitpid(child, &status, 0);
   finished.exited = WIFEXITED(status);
@@ -142,6 +156,17 @@ TEST_F(ProgramTest, ArgumentsFormOneTailAndNoneMeansTheCurrentDirectory) {
   EXPECT_EQ(here.status, 0);
   EXPECT_EQ(here.out, std::string(kStartLine) + "ok.\n\n");
   EXPECT_TRUE(exists("ZORVIK.LOG"));
+}
+
+TEST_F(ProgramTest, OutputNobodyReadsStillEndsWithStatusZero) {
+  Finished good = runProgram({gameDirectory}, root, Reader::gone);
+  EXPECT_TRUE(good.exited);
+  EXPECT_EQ(good.status, 0);
+  EXPECT_TRUE(exists("ZORVIK.LOG"));
+
+  Finished failed = runProgram({root + "nowhere"}, root, Reader::gone);  // writes to standard error too
+  EXPECT_TRUE(failed.exited);
+  EXPECT_EQ(failed.status, 0);
 }
 
 }  // namespace

@@ -1,5 +1,6 @@
 #include <unistd.h>
 
+#include <csignal>
 #include <cstdio>
 
 #include "platform/clock.h"
@@ -10,6 +11,9 @@
 #include "run/run_driver.h"
 
 int main(int argc, char** argv) {
+  // A host whose collector of our output has gone must still get status 0,
+  // not a death by signal: console text is a courtesy, the turn is the work.
+  std::signal(SIGPIPE, SIG_IGN);
   zorvik::PosixSystemCalls system;
   zorvik::TerminalSink console(stdout, isatty(fileno(stdout)) == 1);
   zorvik::TerminalSink diagnostics(stderr, false);
