@@ -75,9 +75,13 @@ TEST_F(BuildingRegistryTest, PhasesSeeTheStoredValueUntilTheSave) {
   EXPECT_EQ(run.journal.statusText, " all ok!" + kBadValue + kBadFactoryValue);
   EXPECT_EQ(run.journal.actionCount, 0);
 
+  run.buildings.entry(4) = -1;  // no phase does this; the save still puts 0
+  run.factories.entry(3) = -2;
   saveBuildingTables(run);
   EXPECT_EQ(run.buildings.entry(1), 20);
   EXPECT_EQ(run.factories.flag(1), 5);
+  EXPECT_EQ(bytesOf("ZORVIK.DAT"), buildingBytes({{1, 20}, {3, 99}}));
+  EXPECT_EQ(bytesOf("ZORVIK2.DAT"), factoryBytes({{1, 5}}));
   EXPECT_EQ(run.journal.statusText, " all ok!" + kBadValue + kBadFactoryValue);  // clamps are silent
   EXPECT_EQ(console.text(), "");
 }

@@ -330,6 +330,25 @@ TEST_F(RunDriverTest, FailedListingGoesToTheTrapAndCreatesNothing) {
   EXPECT_EQ(system.touched(Operation::list).size(), 1u);
 }
 
+// Memory runs out while a directory is listed, as a growing list of names
+// would find it.
+class MemoryLessListing : public FaultInjectingSystemCalls {
+ public:
+  Result listDirectory(const std::string&, std::vector<std::string>&) override { throw std::bad_alloc(); }
+};
+
+TEST_F(RunDriverTest, ExhaustedMemoryIsFailureFourteen) {
+  game.writeAll();  // no ZORVIK.LOG yet: looking it up lists the directory
+  MemoryLessListing memoryLess;
+  PlatformServices services{memoryLess, console, diagnostics, clock, random};
+
+  EXPECT_EQ(zorvik::runTurn(services, gameDirectory), 0);
+
+  EXPECT_EQ(console.text(), std::string(kStartLine) + "ok.\n Error nr.  14 \n");
+  EXPECT_FALSE(exists("ZORVIK.LOG"));
+  EXPECT_TRUE(diagnostics.text().ends_with(" (error 14)\n")) << diagnostics.text();
+}
+
 // --- failing every file operation of a turn in turn --------------------------
 
 // Counts every call of a turn and fails the chosen one, passing the rest on.
