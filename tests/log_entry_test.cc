@@ -70,6 +70,14 @@ TEST_F(LogEntryTest, DateAndActionCountTakeTheirForms) {
   }
 }
 
+TEST_F(LogEntryTest, ActionCountWrapsAtSixteenBits) {
+  RunContext& run = context();
+  run.journal.actionCount = 32767;
+  run.journal.countAction();
+  writeLogEntry(run);
+  EXPECT_EQ(lastLogLine(), " 12-21-2024   -32768  actions |  all ok!");
+}
+
 TEST_F(LogEntryTest, EntryOverwritesTheFirstByte26AmongTheLast128) {
   struct Case {
     const char* label;

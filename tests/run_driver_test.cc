@@ -119,6 +119,28 @@ TEST_F(RunDriverTest, DamagedDataFileInLowerCaseIsMovedOntoTheLowerCaseBadFile) 
   EXPECT_EQ(namesIn(gameDirectory), expected);
 }
 
+TEST_F(RunDriverTest, LowerCaseFilesOfTheHostAreUsedWhereTheyLie) {
+  game.lowerCaseHostFiles = true;
+  PlanetRecord& planet = game.planet(12);
+  planet.owner = 4;
+  planet.friendlyCode.set("bst");
+  planet.supplies = 1000;
+  planet.mc = 1000;
+  game.writeAll();
+  auto before = namesIn(gameDirectory);
+  Bytes planets = bytesOf("pdata.hst");
+
+  EXPECT_EQ(runTurn(), kGoodRun);
+
+  EXPECT_NE(bytesOf("pdata.hst"), planets);
+  EXPECT_EQ(gamekit::readBuildingTable(pathOf("zorvik.dat")).entry(67), 1);
+  // Only the files that did not exist at all are new, in capitals.
+  auto expected = before;
+  expected.insert(expected.end(), {"MESS.TMP", "MESSPNT.TMP", "ZORVIK.LOG"});
+  std::sort(expected.begin(), expected.end());
+  EXPECT_EQ(namesIn(gameDirectory), expected);
+}
+
 // --- the game directory -----------------------------------------------------
 
 TEST(GameDirectoryTest, TailIsTrimmedKeepsItsCaseAndEndsInOneSlash) {
