@@ -526,6 +526,7 @@ TEST_F(FaultSweepTest, EveryFailingFileOperationEndsTheTurnInTheTrap) {
     EXPECT_TRUE(screen.text().ends_with(" Error nr.  " + number + " \n")) << screen.text();
     EXPECT_EQ(std::count(said.text().begin(), said.text().end(), '\n'), 1) << said.text();
     EXPECT_TRUE(said.text().ends_with(" (error " + number + ")\n")) << said.text();
+    EXPECT_NE(said.text().find(call.path), std::string::npos) << said.text();  // names the file (or its directory)
     bool logClosing = call.operation == Operation::close && call.path.ends_with("ZORVIK.LOG");
     if (!logClosing) {
       EXPECT_EQ(logText(), "");  // a failed close may come after the entry was written
