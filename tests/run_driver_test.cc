@@ -196,8 +196,8 @@ TEST_F(RunDriverTest, EveryFormOfTheTailFindsTheGame) {
 
     EXPECT_EQ(runTurnWithTail(c.tail), kGoodRun);
 
-    std::string log = textOfBytes(gamekit::readBytes(c.directory + "ZORVIK.LOG"));
-    EXPECT_EQ(log.size(), 51u + 38u);  // one entry: star line and " … actions |  all ok!"
+    EXPECT_EQ(textOfBytes(gamekit::readBytes(c.directory + "ZORVIK.LOG")),
+              " " + std::string(47, '*') + "\r\r\n 12-21-2024    0  actions |  all ok!\r\n");
   }
 }
 
@@ -244,8 +244,8 @@ TEST_F(RunDriverTest, PhasesRunInTheirOrderAndTheShipRulesOnlyWhenSwitchedOn) {
   std::vector<std::string> both = cloaking;
   both.insert(both.end(), jump.begin(), jump.end());
   const std::vector<std::tuple<std::int16_t, std::int16_t, std::vector<std::string>>> cases = {
-      {0, 0, {}},        {1, 0, cloaking}, {2, 0, {}},   {-1, 0, {}},     {0, 1, jump},
-      {0, 32767, jump},  {0, -5, {}},      {1, 5, both}, {2, -1, {}},     {256 + 1, 0, {}},
+      {0, 0, {}},       {1, 0, cloaking}, {2, 0, {}},   {-1, 0, {}}, {0, 1, jump},
+      {0, 32767, jump}, {0, -5, {}},      {1, 5, both}, {2, -1, {}}, {257, 0, {}},  // 257: low byte 1
   };
   for (const auto& [cloak, hull, shipRules] : cases) {
     SCOPED_TRACE("birdmenCloakFreighters " + std::to_string(cloak) + ", randomJumpHull " + std::to_string(hull));
