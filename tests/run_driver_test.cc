@@ -303,6 +303,31 @@ TEST_F(RunDriverTest, ReadOnlyLongFactoryFileFailsAtItsCutAsAReadOnlyFile) {
                                     ": the file allows reading only (error 75)\n");
 }
 
+// A game directory on a file system mounted read-only: every open that asks
+// for writing is refused with EROFS.
+class ReadOnlyMount : public FaultInjectingSystemCalls {
+ public:
+  Result open(const std::string& path, OpenAccess access, bool create) override {
+    if (access != OpenAccess::readOnly) return {0, EROFS};
+    return FaultInjectingSystemCalls::open(path, access, create);
+  }
+};
+
+TEST_F(RunDriverTest, GameOnAReadOnlyMountFailsOnlyAtItsFirstWrite) {
+  game.writeAll();
+  auto before = snapshotOf(gameDirectory);
+  ReadOnlyMount mount;
+  PlatformServices services{mount, console, diagnostics, clock, random};
+
+  zorvik::runTurn(services, gameDirectory);
+
+  // Read as far as the construction, which writes back the first planet.
+  EXPECT_EQ(console.text(), std::string(kStartLine) + "ok.\n Error nr.  75 \n");
+  EXPECT_EQ(diagnostics.text(), "zorvik: cannot write " + pathOf("PDATA.HST") +
+                                    ": the file allows reading only (error 75)\n");
+  EXPECT_EQ(snapshotOf(gameDirectory), before);
+}
+
 TEST_F(RunDriverTest, ReadOnlyOldConfigurationFailsAtItsUpgrade) {
   game.writeAll();
   Bytes old = patternBytes(40);

@@ -22,7 +22,9 @@ bool equalIgnoringAsciiCase(std::string_view a, std::string_view b) {
          std::equal(a.begin(), a.end(), b.begin(), [&](char x, char y) { return lower(x) == lower(y); });
 }
 
-bool refusedForRights(int error) { return error == EACCES || error == EPERM; }
+// A read-only file system refuses the same way a read-only file does: the
+// file can still be read, and the run fails only where it writes.
+bool refusedForRights(int error) { return error == EACCES || error == EPERM || error == EROFS; }
 
 }  // namespace
 
