@@ -30,17 +30,17 @@ std::string drain(int fd) {
   return text;
 }
 
-enum class Reader { present, gone };
+// How the program's stdout and stderr are collected: in two pipes, both in
+// one (as in a scheduler's mail), or in pipes that nobody reads any more (as
+// when the collecting process has died).
+enum class Streams { apart, together, unread };
 
-// Runs the program in workingDirectory with arguments; stdout and stderr are
-// pipes, as under a host's scheduler that collects them. With Reader::gone
-// nobody reads them any more, as when the collecting process has died.
 Finished runProgram(const std::vector<std::string>& arguments, const std::string& workingDirectory,
-                    Reader reader = Reader::present) {
+                    Streams streams = Streams::apart) {
   int out[2];
   int err[2];
   if (::pipe(out) != 0 || ::pipe(err) != 0) return {};
-  if (reader == Reader::gone) {
+  if (streams == Streams::unread) {
     ::close(out[0]);
     ::close(err[0]);
   }
@@ -48,8 +48,8 @@ Finished runProgram(const std::vector<std::string>& arguments, const std::string
   if (child == 0) {
     std::signal(SIGPIPE, SIG_DFL);  // as a host's shell would leave it
     ::dup2(out[1], 1);
-    ::dup2(err[1], 2);
-    if (reader == Reader::present) {
+    ::dup2(streams == Streams::together ? out[1] : err[1], 2);
+    if (streams != Streams::unread) {
       ::close(out[0]);
       ::close(err[0]);
     }
@@ -66,7 +66,7 @@ Finished runProgram(const std::vector<std::string>& arguments, const std::string
   ::close(out[1]);
   ::close(err[1]);
   Finished finished;
-  if (reader == Reader::present) {
+  if (streams != Streams::unread) {
     finished.out = drain(out[0]);  // the outputs are a few lines: one pipe cannot fill while the other is read
     finished.err = drain(err[0]);
   }
@@ -128,6 +128,15 @@ TEST_F(ProgramTest, FailedRunNamesTheFileOnStandardError) {
   EXPECT_TRUE(run.err.ends_with(" (error 76)\n")) << run.err;
   EXPECT_EQ(std::count(run.err.begin(), run.err.end(), '\n'), 1);
   EXPECT_FALSE(std::filesystem::exists(missing));
+}
+
+TEST_F(ProgramTest, ExplanationFollowsTheErrorNumberWhenBothStreamsShareOneFile) {
+  Finished run = runProgram({root + "nowhere"}, root, Streams::together);
+
+  const std::string shown = std::string(kStartLine) + " Error nr.  76 \n";
+  EXPECT_TRUE(run.out.starts_with(shown)) << run.out;
+  EXPECT_TRUE(run.out.ends_with(" (error 76)\n")) << run.out;
+  EXPECT_EQ(run.out.find("zorvik: "), shown.size()) << run.out;
 }
 
 TEST_F(ProgramTest, ArgumentsFormOneTailAndNoneMeansTheCurrentDirectory) {
@@ -207,12 +216,12 @@ TEST_F(ProgramTest, OnATerminalRedIsShownInRedAndTheColourGoesBack) {
 }
 
 TEST_F(ProgramTest, OutputNobodyReadsStillEndsWithStatusZero) {
-  Finished good = runProgram({gameDirectory}, root, Reader::gone);
+  Finished good = runProgram({gameDirectory}, root, Streams::unread);
   EXPECT_TRUE(good.exited);
   EXPECT_EQ(good.status, 0);
   EXPECT_TRUE(exists("ZORVIK.LOG"));
 
-  Finished failed = runProgram({root + "nowhere"}, root, Reader::gone);  // writes to standard error too
+  Finished failed = runProgram({root + "nowhere"}, root, Streams::unread);  // writes to standard error too
   EXPECT_TRUE(failed.exited);
   EXPECT_EQ(failed.status, 0);
 }
