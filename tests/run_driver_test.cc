@@ -468,6 +468,10 @@ class FaultSweepTest : public GameTest {
     random.draws = {0.25, 0.75};
   }
 
+  // Fails each call worth failing of the busy turn in its own run, and checks
+  // that every such run ends in the trap without a log entry.
+  void failEachCallInTurn();
+
   void resetGame() {
     std::filesystem::remove_all(gameDirectory);
     std::filesystem::create_directory(gameDirectory);
@@ -506,10 +510,10 @@ std::vector<std::size_t> callsWorthFailing(const std::vector<FaultInjectingSyste
   return {chosen.begin(), chosen.end()};
 }
 
-TEST_F(FaultSweepTest, EveryFailingFileOperationEndsTheTurnInTheTrap) {
-  buildBusyGame();
+void FaultSweepTest::failEachCallInTurn() {
   resetGame();
-  const Bytes dataBefore = bytesOf("ZORVIK.DAT");
+  const std::string dataPath = game.pathOf("ZORVIK.DAT");
+  const Bytes dataBefore = gamekit::readBytes(dataPath);
 
   FaultInjectingSystemCalls clean;
   clean.setCurrentDirectory(currentDirectory);
@@ -557,10 +561,22 @@ TEST_F(FaultSweepTest, EveryFailingFileOperationEndsTheTurnInTheTrap) {
       EXPECT_EQ(logText(), "");  // a failed close may come after the entry was written
     }
     if (failing < saveStart) {
-      EXPECT_EQ(bytesOf("ZORVIK.DAT"), dataBefore);
+      EXPECT_EQ(gamekit::readBytes(dataPath), dataBefore);
     }
   }
   EXPECT_GT(sweep, 50u);
+}
+
+TEST_F(FaultSweepTest, EveryFailingFileOperationEndsTheTurnInTheTrap) {
+  buildBusyGame();
+  failEachCallInTurn();
+}
+
+// Every open of a lower-case file lists the directory first.
+TEST_F(FaultSweepTest, EveryFailingFileOperationOnLowerCaseFilesEndsTheTurnInTheTrap) {
+  buildBusyGame();
+  game.lowerCaseHostFiles = true;
+  failEachCallInTurn();
 }
 
 }  // namespace
