@@ -1,6 +1,7 @@
 #include "platform/file.h"
 
 #include <algorithm>
+#include <cerrno>
 #include <cstring>
 #include <utility>
 
@@ -18,12 +19,12 @@ namespace {
 
 }  // namespace
 
-File::File(SystemCalls& system, int descriptor, std::string path)
-    : system_(&system), descriptor_(descriptor), path_(std::move(path)) {}
+File::File(SystemCalls& system, int descriptor, std::string path, OpenAccess access)
+    : system_(&system), descriptor_(descriptor), path_(std::move(path)), access_(access) {}
 
 File::File(File&& other) noexcept
     : system_(other.system_), descriptor_(std::exchange(other.descriptor_, -1)),
-      path_(std::move(other.path_)) {}
+      path_(std::move(other.path_)), access_(other.access_) {}
 
 File::~File() {
   if (descriptor_ >= 0) system_->close(descriptor_);
@@ -37,10 +38,22 @@ void File::checkPosition(std::int64_t offset, const char* operation) const {
   }
 }
 
+// On a file that the rights fallback opened for one direction only, the system
+// blames the descriptor (EBADF, or EINVAL when cutting); the cause is the
+// file's rights, and the host should read that.
+void File::fail(const char* operation, int error, OpenAccess needed) const {
+  bool wrongDirection = access_ != OpenAccess::readWrite && access_ != needed;
+  if (wrongDirection && (error == EBADF || error == EINVAL)) {
+    throw RunFailure(failure::kAccessDenied, std::string("cannot ") + operation + " " + path_ + ": the file allows " +
+                                                 (access_ == OpenAccess::readOnly ? "reading" : "writing") + " only");
+  }
+  raise(operation, path_, error);
+}
+
 std::size_t File::read(std::int64_t offset, std::span<std::uint8_t> buffer) {
   checkPosition(offset, "read");
   SystemCalls::Result result = system_->readAt(descriptor_, buffer.data(), buffer.size(), offset);
-  if (!result.ok()) raise("read", path_, result.error);
+  if (!result.ok()) fail("read", result.error, OpenAccess::readOnly);
   auto got = static_cast<std::size_t>(result.value);
   std::fill(buffer.begin() + static_cast<std::ptrdiff_t>(got), buffer.end(), std::uint8_t{0});
   return got;
@@ -49,7 +62,7 @@ std::size_t File::read(std::int64_t offset, std::span<std::uint8_t> buffer) {
 void File::write(std::int64_t offset, std::span<const std::uint8_t> bytes) {
   checkPosition(offset, "write");
   SystemCalls::Result result = system_->writeAt(descriptor_, bytes.data(), bytes.size(), offset);
-  if (!result.ok()) raise("write", path_, result.error);
+  if (!result.ok()) fail("write", result.error, OpenAccess::writeOnly);
 }
 
 std::int64_t File::size() {
@@ -60,7 +73,7 @@ std::int64_t File::size() {
 
 void File::cutTo(std::int64_t size) {
   SystemCalls::Result result = system_->truncate(descriptor_, size);
-  if (!result.ok()) raise("shorten", path_, result.error);
+  if (!result.ok()) fail("shorten", result.error, OpenAccess::writeOnly);
 }
 
 void File::close() {

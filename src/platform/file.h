@@ -15,7 +15,9 @@ namespace zorvik {
 // failure is raised as a RunFailure naming the file.
 class File {
  public:
-  File(SystemCalls& system, int descriptor, std::string path);
+  // access is what the open was granted: the rights fallback can leave a
+  // file that reads or writes only.
+  File(SystemCalls& system, int descriptor, std::string path, OpenAccess access = OpenAccess::readWrite);
   File(File&& other) noexcept;
   File& operator=(File&&) = delete;
   File(const File&) = delete;
@@ -37,10 +39,12 @@ class File {
 
  private:
   void checkPosition(std::int64_t offset, const char* operation) const;
+  [[noreturn]] void fail(const char* operation, int error, OpenAccess needed) const;
 
   SystemCalls* system_;
   int descriptor_;
   std::string path_;
+  OpenAccess access_;
 };
 
 }  // namespace zorvik

@@ -22,7 +22,9 @@ bool equalIgnoringAsciiCase(std::string_view a, std::string_view b) {
          std::equal(a.begin(), a.end(), b.begin(), [&](char x, char y) { return lower(x) == lower(y); });
 }
 
-bool refusedForRights(int error) { return error == EACCES || error == EPERM; }
+// A read-only file system refuses the same way a read-only file does: the
+// file can still be read, and the run fails only where it writes.
+bool refusedForRights(int error) { return error == EACCES || error == EPERM || error == EROFS; }
 
 }  // namespace
 
@@ -45,12 +47,14 @@ FileSystem::Entry FileSystem::locate(const std::string& directory, std::string_v
 
 File FileSystem::openEntry(const Entry& entry) {
   SystemCalls::Result opened{};
+  OpenAccess granted = OpenAccess::readWrite;
   for (OpenAccess access : {OpenAccess::readWrite, OpenAccess::writeOnly, OpenAccess::readOnly}) {
+    granted = access;
     opened = system_.open(entry.path, access, /*create=*/true);
     if (opened.ok() || !refusedForRights(opened.error)) break;
   }
   if (!opened.ok()) raise("cannot open " + entry.path, opened.error);
-  return File(system_, static_cast<int>(opened.value), entry.path);
+  return File(system_, static_cast<int>(opened.value), entry.path, granted);
 }
 
 File FileSystem::open(const std::string& directory, std::string_view name) {

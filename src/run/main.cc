@@ -1,5 +1,6 @@
 #include <unistd.h>
 
+#include <csignal>
 #include <cstdio>
 
 #include "platform/clock.h"
@@ -10,6 +11,12 @@
 #include "run/run_driver.h"
 
 int main(int argc, char** argv) {
+  // A host whose collector of our output has gone must still get status 0,
+  // not a death by signal: console text is a courtesy, the turn is the work.
+  std::signal(SIGPIPE, SIG_IGN);
+  // Whole lines go out at once, so that when both streams end up in one file
+  // the explanation on standard error follows the error line it explains.
+  std::setvbuf(stdout, nullptr, _IOLBF, BUFSIZ);
   zorvik::PosixSystemCalls system;
   zorvik::TerminalSink console(stdout, isatty(fileno(stdout)) == 1);
   zorvik::TerminalSink diagnostics(stderr, false);

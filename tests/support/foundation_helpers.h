@@ -1,0 +1,60 @@
+#pragma once
+
+#include <algorithm>
+#include <cstdint>
+#include <filesystem>
+#include <initializer_list>
+#include <map>
+#include <string>
+#include <utility>
+#include <vector>
+
+#include "gamekit/game_builder.h"
+
+namespace zorvik::testing {
+
+// Names in a directory, sorted by bytes.
+inline std::vector<std::string> namesIn(const std::string& directory) {
+  std::vector<std::string> names;
+  for (const auto& entry : std::filesystem::directory_iterator(directory)) {
+    names.push_back(entry.path().filename().string());
+  }
+  std::sort(names.begin(), names.end());
+  return names;
+}
+
+// Every file of a directory with its bytes, to see what a run left alone.
+inline std::map<std::string, gamekit::Bytes> snapshotOf(const std::string& directory) {
+  std::map<std::string, gamekit::Bytes> files;
+  for (const std::string& name : namesIn(directory)) files[name] = gamekit::readBytes(directory + name);
+  return files;
+}
+
+inline gamekit::Bytes bytesOfText(const std::string& text) { return gamekit::Bytes(text.begin(), text.end()); }
+
+inline std::string textOfBytes(const gamekit::Bytes& bytes) { return std::string(bytes.begin(), bytes.end()); }
+
+// Little-endian 16-bit values one after the other, as the add-on's own files
+// hold them.
+inline gamekit::Bytes int16Bytes(const std::vector<std::int16_t>& values) {
+  gamekit::Bytes bytes;
+  for (std::int16_t value : values) {
+    auto raw = static_cast<std::uint16_t>(value);
+    bytes.push_back(static_cast<std::uint8_t>(raw & 0xffu));
+    bytes.push_back(static_cast<std::uint8_t>(raw >> 8));
+  }
+  return bytes;
+}
+
+// count bytes of a pattern that no rule would write, to see whether a file was
+// rewritten. It holds no byte 26, which the log treats specially.
+inline gamekit::Bytes patternBytes(std::size_t count, std::uint8_t seed = 0x41) {
+  gamekit::Bytes bytes(count);
+  for (std::size_t k = 0; k < count; ++k) {
+    bytes[k] = static_cast<std::uint8_t>((seed + k * 13) % 251 + 3);
+    if (bytes[k] == 26) bytes[k] = 27;
+  }
+  return bytes;
+}
+
+}  // namespace zorvik::testing
