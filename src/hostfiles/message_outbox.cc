@@ -4,6 +4,7 @@
 #include <vector>
 
 #include "hostfiles/little_endian.h"
+#include "hostfiles/wrapping_arithmetic.h"
 #include "platform/byte_text.h"
 
 namespace zorvik {
@@ -44,16 +45,15 @@ std::int32_t addIndexEntry(RunContext& run, std::int16_t recipient, std::int16_t
   std::array<std::uint8_t, 2> countBytes{};
   index.read(0, countBytes);
   std::int16_t oldCount = recordFromBytes<Int16LE>(countBytes);
-  auto n = static_cast<std::int16_t>(static_cast<std::uint16_t>(oldCount) + 1u);
+  std::int16_t n = add16(oldCount, 1);
   index.write(0, bytesOf(Int16LE(n)));
 
   std::int32_t start = 1;
   if (n > 1) {
     std::array<std::uint8_t, sizeof(OutboxEntry)> previousBytes{};
-    index.read(entryOffset(static_cast<std::int16_t>(n - 1)), previousBytes);
+    index.read(entryOffset(add16(n, -1)), previousBytes);
     auto previous = recordFromBytes<OutboxEntry>(previousBytes);
-    start = static_cast<std::int32_t>(static_cast<std::uint32_t>(previous.textStart.get()) +
-                                      static_cast<std::uint32_t>(static_cast<std::int32_t>(previous.textLength)));
+    start = add32(previous.textStart, previous.textLength);
   }
   OutboxEntry entry;
   entry.recipient = recipient;

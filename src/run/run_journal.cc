@@ -1,12 +1,11 @@
 #include "run/run_journal.h"
 
+#include "hostfiles/wrapping_arithmetic.h"
 #include "platform/byte_text.h"
 
 namespace zorvik {
 
-void RunJournal::countAction() {
-  actionCount = static_cast<std::int16_t>(static_cast<std::uint16_t>(actionCount) + 1u);
-}
+void RunJournal::countAction() { actionCount = add16(actionCount, 1); }
 
 void RunJournal::appendNote(std::string_view note) { appendText(statusText, note); }
 

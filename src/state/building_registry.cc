@@ -80,29 +80,19 @@ void loadFactoryFile(RunContext& run) {
   file.close();
 }
 
-void saveFactoryFile(RunContext& run) {
-  File file = run.files.open(run.gameDirectory, "ZORVIK2.DAT");
-  if (file.size() == kFactoryFileSize) {
-    std::array<Int16LE, kFactoryEntries> entries;
-    for (int p = 1; p <= FactoryTable::kEntryCount; ++p) {
-      entries[static_cast<std::size_t>(p - 1)] = savedValue(run.factories.entry(p), kSavedForLargeFactoryFlag);
-    }
+// Clamps the entries in memory as it writes them. A file of the wrong size is
+// left alone, and this run's changes to its table are lost with a note.
+template <std::size_t N, typename EntryOf>
+void saveTable(RunContext& run, std::string_view name, EntryOf entryOf, std::int16_t replacementForLarge,
+               std::string_view sizeNote) {
+  constexpr std::int64_t kSize = static_cast<std::int64_t>(N) * 2;
+  File file = run.files.open(run.gameDirectory, name);
+  if (file.size() == kSize) {
+    std::array<Int16LE, N> entries;
+    for (std::size_t k = 0; k < N; ++k) entries[k] = savedValue(entryOf(static_cast<int>(k) + 1), replacementForLarge);
     writeTable(file, entries);
   }
-  if (file.size() != kFactoryFileSize) run.journal.appendNote(" Error in saving(2)!");
-  file.close();
-}
-
-void saveBuildingFile(RunContext& run) {
-  File file = run.files.open(run.gameDirectory, "ZORVIK.DAT");
-  if (file.size() == kBuildingFileSize) {
-    std::array<Int16LE, kBuildingEntries> entries;
-    for (int k = 1; k <= BuildingTable::kEntryCount; ++k) {
-      entries[static_cast<std::size_t>(k - 1)] = savedValue(run.buildings.entry(k), kSavedForLargeBuildingCount);
-    }
-    writeTable(file, entries);
-  }
-  if (file.size() != kBuildingFileSize) run.journal.appendNote(" Error in saving(1)!");
+  if (file.size() != kSize) run.journal.appendNote(sizeNote);
   file.close();
 }
 
@@ -115,8 +105,12 @@ void loadBuildingTables(RunContext& run) {
 }
 
 void saveBuildingTables(RunContext& run) {
-  saveFactoryFile(run);
-  saveBuildingFile(run);
+  saveTable<kFactoryEntries>(
+      run, "ZORVIK2.DAT", [&](int p) -> std::int16_t& { return run.factories.entry(p); }, kSavedForLargeFactoryFlag,
+      " Error in saving(2)!");
+  saveTable<kBuildingEntries>(
+      run, "ZORVIK.DAT", [&](int k) -> std::int16_t& { return run.buildings.entry(k); }, kSavedForLargeBuildingCount,
+      " Error in saving(1)!");
 }
 
 }  // namespace zorvik
