@@ -7,11 +7,7 @@ namespace {
 class TypicalOrderTest : public GameTest {};
 
 TEST_F(TypicalOrderTest, StadiumOrderIsBuiltActsAndIsLogged) {
-  PlanetRecord& planet = game.planet(12);
-  planet.owner = 4;
-  planet.friendlyCode.set("bst");
-  planet.supplies = 1000;
-  planet.mc = 1000;
+  PlanetRecord& planet = placeStadiumOrder();
   planet.colonistHappiness = 90;
   game.writeAll();
 

@@ -23,11 +23,7 @@ TEST_F(HostFileCaseTest, TurnOnLowerCaseHostFilesUsesThemAll) {
   game.lowerCaseHostFiles = true;
   game.config.birdmenCloakFreighters = 1;
   game.config.randomJumpHull = 5;
-  PlanetRecord& planet = game.planet(12);
-  planet.owner = 4;
-  planet.friendlyCode.set("bst");
-  planet.supplies = 1000;
-  planet.mc = 1000;
+  placeStadiumOrder();
   ShipRecord& freighter = game.ship(3);
   freighter.owner = 3;
   freighter.friendlyCode.set("clk");

@@ -128,11 +128,7 @@ TEST_F(LogEntryTest, RunsThatDoNotCompleteLeaveTheLogAlone) {
 }
 
 TEST_F(LogEntryTest, FailingLogWriteComesAfterTheTablesWereSaved) {
-  PlanetRecord& planet = game.planet(12);
-  planet.owner = 4;
-  planet.friendlyCode.set("bst");
-  planet.supplies = 1000;
-  planet.mc = 1000;
+  placeStadiumOrder();
   game.writeAll();
   system.failOn(Operation::write, "ZORVIK.LOG", ENOSPC);
 

@@ -156,11 +156,7 @@ TEST_F(PlanetFileTest, WritingPassChangesNothingOutsideTheFieldsItSets) {
 }
 
 TEST_F(PlanetFileTest, TurnWithAnOrderChangesOnlyTheFieldsOfThatPlanet) {
-  PlanetRecord& planet = game.planet(12);
-  planet.owner = 4;
-  planet.friendlyCode.set("bst");
-  planet.supplies = 1000;
-  planet.mc = 1000;
+  PlanetRecord& planet = placeStadiumOrder();
   planet.colonistHappiness = 90;
   game.writeAll();
   Bytes expected = planetFile();

@@ -121,11 +121,7 @@ TEST_F(RunDriverTest, DamagedDataFileInLowerCaseIsMovedOntoTheLowerCaseBadFile) 
 
 TEST_F(RunDriverTest, LowerCaseFilesOfTheHostAreUsedWhereTheyLie) {
   game.lowerCaseHostFiles = true;
-  PlanetRecord& planet = game.planet(12);
-  planet.owner = 4;
-  planet.friendlyCode.set("bst");
-  planet.supplies = 1000;
-  planet.mc = 1000;
+  placeStadiumOrder();
   game.writeAll();
   auto before = namesIn(gameDirectory);
   Bytes planets = bytesOf("pdata.hst");
@@ -449,11 +445,7 @@ class FaultSweepTest : public GameTest {
   void buildBusyGame() {
     game.config.birdmenCloakFreighters = 1;
     game.config.randomJumpHull = 5;
-    PlanetRecord& planet = game.planet(12);
-    planet.owner = 4;
-    planet.friendlyCode.set("bst");
-    planet.supplies = 1000;
-    planet.mc = 1000;
+    placeStadiumOrder();
     ShipRecord& freighter = game.ship(7);
     freighter.owner = 3;
     freighter.friendlyCode.set("clk");

@@ -51,6 +51,15 @@ RunContext& GameTest::context() {
   return *context_;
 }
 
+PlanetRecord& GameTest::placeStadiumOrder() {
+  PlanetRecord& planet = game.planet(12);
+  planet.owner = 4;
+  planet.friendlyCode.set("bst");
+  planet.supplies = 1000;
+  planet.mc = 1000;
+  return planet;
+}
+
 std::string GameTest::logText() const {
   Bytes bytes = bytesOf("ZORVIK.LOG");
   return std::string(bytes.begin(), bytes.end());

@@ -37,6 +37,10 @@ class GameTest : public ::testing::Test {
   RunContext& context();
   void resetContext() { context_.reset(); }
 
+  // The typical order: player 4 sets "bst" on record 12 (planet 12) and holds
+  // 1000 supplies and 1000 mc, enough for a stadium at typicalConfig() costs.
+  PlanetRecord& placeStadiumOrder();
+
   std::string pathOf(const std::string& name) const { return gameDirectory + name; }
   Bytes bytesOf(const std::string& name) const { return gamekit::readBytes(pathOf(name)); }
   bool exists(const std::string& name) const { return gamekit::fileExists(pathOf(name)); }
