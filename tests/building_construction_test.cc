@@ -59,7 +59,7 @@ std::string constructionText(const std::string& ending) {
 // Owned planets that the effects phase counts an action for.
 int planetsWithBuildings(GameBuilder& game) {
   int planets = 0;
-  for (int i = 1; i <= GameBuilder::kPlanets; ++i) {
+  for (int i = 1; i <= kPlanetCount; ++i) {
     PlanetRecord& planet = game.planet(i);
     if (!planet.isOwned()) continue;
     bool any = FactoryTable::hasEntry(planet.planetId) && game.factories.entry(planet.planetId) > 0;

@@ -295,7 +295,7 @@ TEST_F(FreighterCloakingTest, FilesAreUsedInOrderFlagsPassThenFlags) {
   for (const auto& call : system.calls()) {
     std::string name = std::filesystem::path(call.path).filename().string();
     if (name == "MESSPNT.TMP" || name == "MESS.TMP") continue;
-    if (call.operation == Operation::open) traffic.push_back("open " + name);
+    if (call.operation == Operation::open && call.error == 0) traffic.push_back("open " + name);
     if (call.operation == Operation::close) traffic.push_back("close " + name);
   }
   std::vector<std::string> expected = {"open SCD.HST",        "close SCD.HST",   "open SHIP.HST",

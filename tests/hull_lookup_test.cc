@@ -6,7 +6,7 @@
 #include <string>
 #include <vector>
 
-#include "hostfiles/hull_lookup.h"
+#include "ships/candidate_hull.h"
 #include "support/game_test.h"
 #include "support/hostfiles_bytes.h"
 
@@ -34,7 +34,10 @@ Bytes recordBytes(const HullRecord& record) {
 class HullLookupTest : public GameTest {
  protected:
   Bytes lookUp(std::int16_t hullNumber, std::int16_t owner = 3) {
-    readHullRecord(context(), hullNumber, owner);
+    ShipRecord ship;
+    ship.hullNumber = hullNumber;
+    ship.owner = owner;
+    lookUpCandidateHull(context(), ship);
     return recordBytes(context().hullRecord);
   }
   const std::string& statusText() { return context().journal.statusText; }

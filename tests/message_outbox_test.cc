@@ -55,7 +55,7 @@ Bytes joined(Bytes a, const Bytes& b) {
 class MessageOutboxTest : public GameTest {
  protected:
   void send(std::int16_t recipient, std::string_view kind, std::int16_t id, std::string_view text) {
-    sendPlayerMessage(context(), recipient, kind, id, text);
+    sendPlayerMessage(context().game, recipient, kind, id, text);
   }
   int failureOfSend(std::int16_t recipient, std::string_view kind, std::int16_t id, std::string_view text) {
     return failureNumberOf([&] { send(recipient, kind, id, text); });

@@ -59,8 +59,9 @@ TEST_F(PlanetFileTest, FieldsAreReadAndWrittenAtTheHostsOffsets) {
   putInt32(file, r + at::natives, 99999);
   gamekit::writeBytes(pathOf("PDATA.HST"), file);
 
-  PlanetFile planets = PlanetFile::open(context());
-  PlanetRecord planet = planets.readRecord(3);
+  PlanetFile planets = PlanetFile::open(context().game);
+  std::vector<PlanetRecord> all = planets.readAll();
+  PlanetRecord& planet = all[2];
   EXPECT_EQ(planet.owner, 7);
   EXPECT_EQ(planet.planetId, 321);
   EXPECT_EQ(planet.friendlyCode.text(), "xYz");
@@ -85,7 +86,7 @@ TEST_F(PlanetFileTest, FieldsAreReadAndWrittenAtTheHostsOffsets) {
   planet.nativeHappiness = 0;
   planet.nativeLevel = 6;
   planet.natives = -70000;
-  planets.writeRecord(3, planet);
+  planets.writeRange(all, 3, 3);
   planets.close();
 
   putInt16(file, r + at::owner, 11);
@@ -107,7 +108,7 @@ TEST_F(PlanetFileTest, PassWithoutWriteBackLeavesTheFileByteForByte) {
   Bytes before = planetFile();
 
   std::vector<int> visited;
-  forEachPlanet(context(), PlanetWriteBack::none, [&](int recordIndex, PlanetRecord& planet) {
+  forEachPlanet(context().game, PlanetWriteBack::none, [&](int recordIndex, PlanetRecord& planet) {
     visited.push_back(recordIndex);
     EXPECT_EQ(planet.planetId, recordIndex);
     planet.owner = 1;
@@ -126,7 +127,7 @@ TEST_F(PlanetFileTest, WritingPassChangesNothingOutsideTheFieldsItSets) {
   game.writePlanetFile();
   Bytes expected = planetFile();
 
-  forEachPlanet(context(), PlanetWriteBack::everyRecord, [&](int recordIndex, PlanetRecord& planet) {
+  forEachPlanet(context().game, PlanetWriteBack::everyRecord, [&](int recordIndex, PlanetRecord& planet) {
     if (recordIndex != 1 && recordIndex != 250 && recordIndex != 500) return;
     planet.friendlyCode.set("cst");
     planet.colonists = 1000 + recordIndex;
@@ -152,7 +153,7 @@ TEST_F(PlanetFileTest, WritingPassChangesNothingOutsideTheFieldsItSets) {
     putInt32(expected, r + at::natives, 12345);
   }
   EXPECT_EQ(planetFile(), expected);
-  EXPECT_EQ(writesTo("PDATA.HST"), 500) << "every record is written back, changed or not";
+  EXPECT_EQ(writesTo("PDATA.HST"), 1) << "every record is written back, changed or not, in one write";
 }
 
 TEST_F(PlanetFileTest, TurnWithAnOrderChangesOnlyTheFieldsOfThatPlanet) {

@@ -102,14 +102,12 @@ TEST_F(PlatformFileTest, InjectedFailuresCarryTheirNumberAndNameTheFile) {
   put("MESS.TMP", {1});
   system.failOn(Operation::write, "MESS.TMP", ENOSPC);
   system.failOn(Operation::read, "MESS.TMP", EIO);
-  system.failOn(Operation::size, "MESS.TMP", EBUSY);
   system.failOn(Operation::close, "MESS.TMP", EIO);
   File file = files.open(gameDirectory, "MESS.TMP");
   Bytes buffer(1);
 
   EXPECT_EQ(failureOf([&] { file.write(0, Bytes{2}); }), 61);
   EXPECT_EQ(failureOf([&] { file.read(0, buffer); }), 57);
-  EXPECT_EQ(failureOf([&] { file.size(); }), 70);
   std::string text = failureText([&] { file.close(); });
   EXPECT_NE(text.find(pathOf("MESS.TMP")), std::string::npos) << text;
   EXPECT_NE(text.find("Input/output error"), std::string::npos) << text;
@@ -144,33 +142,47 @@ TEST_F(PlatformFileTest, FirstCaseVariantInByteOrderIsUsedAndNothingIsCreated) {
   EXPECT_EQ(names(), before);
 }
 
-TEST_F(PlatformFileTest, DeleteAndRenameActOnTheEntriesFound) {
-  put("pdata.hst", {1});
-  put("zorvik.dat", {2, 2});
-  put("Zorvik.Bad", {3});
-  put("ship.hst", {4});
-
-  files.remove(gameDirectory, "PDATA.HST");
-  files.rename(gameDirectory, "ZORVIK.DAT", "ZORVIK.BAD");
-
-  EXPECT_EQ(names(), (std::vector<std::string>{"Zorvik.Bad", "ship.hst"}));
-  EXPECT_EQ(bytesOf("Zorvik.Bad"), (Bytes{2, 2}));
-
-  // With no target in any case the new name is written in capitals.
-  files.rename(gameDirectory, "SHIP.HST", "SHIP.OLD");
-  EXPECT_EQ(names(), (std::vector<std::string>{"SHIP.OLD", "Zorvik.Bad"}));
-}
-
-TEST_F(PlatformFileTest, FailedLookUpOrListingIsAFailureAndCreatesNothing) {
-  system.failOn(Operation::lookUp, "ZORVIK.CFG", EACCES);
+TEST_F(PlatformFileTest, FailedOpenOrListingIsAFailureAndCreatesNothing) {
+  system.failOn(Operation::open, "ZORVIK.CFG", EACCES, 1, /*persistent=*/true);
   EXPECT_EQ(failureOf([&] { files.open(gameDirectory, "ZORVIK.CFG"); }), 75);
-  EXPECT_TRUE(system.touched(Operation::list).empty());
+  EXPECT_EQ(system.count(Operation::list), 0) << "only a missing name is looked for";
 
   system.failOn(Operation::list, "game/", EIO);
   EXPECT_EQ(failureOf([&] { files.open(gameDirectory, "ZORVIK.LOG"); }), 57);
   EXPECT_EQ(failureOf([&] { files.openExisting(gameDirectory, "PDATA.HST"); }), -1);  // listing works again
   EXPECT_TRUE(names().empty());
-  EXPECT_TRUE(system.touched(Operation::open).empty());
+}
+
+TEST_F(PlatformFileTest, FailedLookAtWhatAnOpenOpenedIsAFailure) {
+  put("ZORVIK.CFG", {1});
+  system.failOn(Operation::status, "ZORVIK.CFG", EIO);
+  EXPECT_EQ(failureOf([&] { files.open(gameDirectory, "ZORVIK.CFG"); }), 57);
+  EXPECT_EQ(system.count(Operation::close, "ZORVIK.CFG"), 0) << "the descriptor is not handed out";
+}
+
+TEST_F(PlatformFileTest, DirectoryIsListedOnlyForMissingNamesAndOnlyOnce) {
+  put("PDATA.HST", {1});
+  put("ship.hst", {2});
+  put("Ship.hst", {3});
+  put("scd.HST", {4});
+
+  files.open(gameDirectory, "PDATA.HST").close();
+  EXPECT_EQ(system.count(Operation::list), 0);
+  EXPECT_EQ(files.open(gameDirectory, "SHIP.HST").name(), "Ship.hst");
+  EXPECT_EQ(files.open(gameDirectory, "SCD.HST").name(), "scd.HST");
+  File created = files.open(gameDirectory, "ZORVIK.LOG");
+  EXPECT_EQ(system.count(Operation::list), 1);
+
+  // The kept listing follows what this file system itself creates, removes
+  // and renames.
+  EXPECT_EQ(files.entryFor(gameDirectory, "zorvik.log"), "ZORVIK.LOG");
+  files.remove(gameDirectory, "Ship.hst");
+  EXPECT_EQ(files.entryFor(gameDirectory, "SHIP.HST"), "ship.hst");
+  files.rename(gameDirectory, "ship.hst", "SHIP.OLD");
+  EXPECT_EQ(files.entryFor(gameDirectory, "SHIP.HST"), std::nullopt);
+  EXPECT_EQ(files.entryFor(gameDirectory, "ship.old"), "SHIP.OLD");
+  EXPECT_EQ(system.count(Operation::list), 1);
+  EXPECT_EQ(names(), (std::vector<std::string>{"PDATA.HST", "SHIP.OLD", "ZORVIK.LOG", "scd.HST"}));
 }
 
 TEST_F(PlatformFileTest, FileInPlaceOfADirectoryInThePathIsFailureSeventySix) {
@@ -198,6 +210,7 @@ TEST_F(PlatformFileTest, ReadOnlyFileOpensAndFailsOnlyAtItsFirstWrite) {
   File file = files.open(gameDirectory, "HULLSPEC.DAT");
   // Read and write, then write alone, then read alone.
   EXPECT_EQ(system.touched(Operation::open), std::vector<std::string>(3, "HULLSPEC.DAT"));
+  EXPECT_EQ(file.access(), OpenAccess::readOnly);
   Bytes buffer(3);
   file.read(0, buffer);
   EXPECT_EQ(buffer, (Bytes{1, 2, 3}));

@@ -256,7 +256,7 @@ TEST_F(RunDriverTest, PhasesRunInTheirOrderAndTheShipRulesOnlyWhenSwitchedOn) {
     zorvik::runTurn(services, gameDirectory);
 
     EXPECT_EQ(screen.text(), kGoodRun);
-    EXPECT_EQ(fresh.touched(Operation::open), expectedOpens(shipRules));
+    EXPECT_EQ(fresh.opened(), expectedOpens(shipRules));
   }
 }
 
@@ -303,8 +303,8 @@ TEST_F(RunDriverTest, ReadOnlyLongFactoryFileFailsAtItsCutAsAReadOnlyFile) {
 // for writing is refused with EROFS.
 class ReadOnlyMount : public FaultInjectingSystemCalls {
  public:
-  Result open(const std::string& path, OpenAccess access, bool create) override {
-    if (access != OpenAccess::readOnly) return {0, EROFS};
+  Opened open(const std::string& path, OpenAccess access, bool create) override {
+    if (access != OpenAccess::readOnly) return {-1, EROFS, 0, EntryKind::file};
     return FaultInjectingSystemCalls::open(path, access, create);
   }
 };
@@ -317,10 +317,10 @@ TEST_F(RunDriverTest, GameOnAReadOnlyMountFailsOnlyAtItsFirstWrite) {
 
   zorvik::runTurn(services, gameDirectory);
 
-  // Read as far as the construction, which writes back the first planet.
+  // Read as far as the construction, which writes back the planets.
   EXPECT_EQ(console.text(), std::string(kStartLine) + "ok.\n Error nr.  75 \n");
   EXPECT_EQ(diagnostics.text(), "zorvik: cannot write " + pathOf("PDATA.HST") +
-                                    ": the file allows reading only (error 75)\n");
+                                    ": read-only file system (error 75)\n");
   EXPECT_EQ(snapshotOf(gameDirectory), before);
 }
 
@@ -352,10 +352,10 @@ TEST_F(RunDriverTest, DirectoryWhereAFileShouldBeIsErrorSeventyFive) {
   EXPECT_FALSE(exists("ZORVIK.LOG"));
 }
 
-TEST_F(RunDriverTest, FailedLookUpGoesToTheTrapAndCreatesNothing) {
+TEST_F(RunDriverTest, FailedOpenOfAMissingFileGoesToTheTrapAndCreatesNothing) {
   game.writeAll();
   std::filesystem::remove(pathOf("ZORVIK.CFG"));
-  system.failOn(Operation::lookUp, "ZORVIK.CFG", EIO);
+  system.failOn(Operation::open, "ZORVIK.CFG", EIO);
 
   EXPECT_EQ(runTurn(), std::string(kStartLine) + "ok.\n Error nr.  57 \n");
 
@@ -399,8 +399,8 @@ class FailingNthCall : public SystemCalls {
  public:
   FailingNthCall(SystemCalls& inner, std::size_t failing, int error) : inner_(inner), failing_(failing), error_(error) {}
 
-  Result open(const std::string& path, OpenAccess access, bool create) override {
-    return fails() ? refused() : inner_.open(path, access, create);
+  Opened open(const std::string& path, OpenAccess access, bool create) override {
+    return fails() ? Opened{-1, error_, 0, EntryKind::file} : inner_.open(path, access, create);
   }
   Result readAt(int fd, std::uint8_t* buffer, std::size_t count, std::int64_t offset) override {
     return fails() ? refused() : inner_.readAt(fd, buffer, count, offset);
@@ -408,8 +408,8 @@ class FailingNthCall : public SystemCalls {
   Result writeAt(int fd, const std::uint8_t* buffer, std::size_t count, std::int64_t offset) override {
     return fails() ? refused() : inner_.writeAt(fd, buffer, count, offset);
   }
-  Result fileSize(int fd) override { return fails() ? refused() : inner_.fileSize(fd); }
   Result truncate(int fd, std::int64_t size) override { return fails() ? refused() : inner_.truncate(fd, size); }
+  Result sync(int fd) override { return fails() ? refused() : inner_.sync(fd); }
   Result close(int fd) override {
     // The descriptor is gone even when closing reports an error.
     Result result = inner_.close(fd);
@@ -419,14 +419,23 @@ class FailingNthCall : public SystemCalls {
   Result rename(const std::string& from, const std::string& to) override {
     return fails() ? refused() : inner_.rename(from, to);
   }
-  EntryKind entryKind(const std::string& path, int& error) override {
-    if (!fails()) return inner_.entryKind(path, error);
-    error = error_;
-    return EntryKind::other;
-  }
   Result listDirectory(const std::string& directory, std::vector<std::string>& names) override {
     return fails() ? refused() : inner_.listDirectory(directory, names);
   }
+  Result syncDirectory(const std::string& directory) override {
+    return fails() ? refused() : inner_.syncDirectory(directory);
+  }
+  Result lockDirectory(const std::string& directory) override {
+    return fails() ? refused() : inner_.lockDirectory(directory);
+  }
+  Result unlock(int handle) override {
+    Result result = inner_.unlock(handle);
+    return fails() ? refused() : result;
+  }
+  Result currentDirectory(std::string& path) override {
+    return fails() ? refused() : inner_.currentDirectory(path);
+  }
+  std::string describe(int error) override { return inner_.describe(error); }
 
  private:
   bool fails() { return ++count_ == failing_; }
@@ -516,13 +525,18 @@ void FaultSweepTest::failEachCallInTurn() {
     ASSERT_EQ(screen.text(), kGoodRun);
     ASSERT_EQ(outbox().size(), 3u);  // the order, the cloaking and the jump were all reached
   }
-  const auto& calls = clean.calls();
-  // The save begins with the third look-up of ZORVIK2.DAT; before it every
+  // The calls of the seam, as FailingNthCall counts them: the look at what an
+  // open opened is part of the open.
+  std::vector<FaultInjectingSystemCalls::Call> calls;
+  for (const auto& call : clean.calls()) {
+    if (call.operation != Operation::status) calls.push_back(call);
+  }
+  // The save begins with the third open of ZORVIK2.DAT; before it every
   // failure must leave ZORVIK.DAT as it was.
   std::size_t saveStart = 0;
-  int factoryLookUps = 0;
+  int factoryOpens = 0;
   for (std::size_t i = 0; i < calls.size() && saveStart == 0; ++i) {
-    if (calls[i].operation == Operation::lookUp && calls[i].path.ends_with("ZORVIK2.DAT") && ++factoryLookUps == 3) {
+    if (calls[i].operation == Operation::open && calls[i].path.ends_with("ZORVIK2.DAT") && ++factoryOpens == 3) {
       saveStart = i + 1;
     }
   }

@@ -62,8 +62,9 @@ TEST_F(ShipFilesTest, FieldsAreReadAndWrittenAtTheHostsOffsets) {
   putText(file, r + at::friendlyCode, "CLK");
   gamekit::writeBytes(pathOf("SHIP.HST"), file);
 
-  ShipFile ships = ShipFile::open(context());
-  ShipRecord ship = ships.readRecord(4);
+  ShipFile ships = ShipFile::open(context().game);
+  std::vector<ShipRecord> all = ships.readAll();
+  ShipRecord& ship = all[3];
   EXPECT_EQ(ship.shipId, 204);
   EXPECT_EQ(ship.owner, 3);
   EXPECT_EQ(ship.friendlyCode.text(), "CLK");
@@ -89,7 +90,7 @@ TEST_F(ShipFilesTest, FieldsAreReadAndWrittenAtTheHostsOffsets) {
   ship.fuel = 350;
   ship.orderCode = 10;
   ship.cloakLevel = 10;
-  ships.writeRecord(4, ship);
+  ships.writeRange(all, 4, 4);
   ships.close();
 
   for (auto [offset, value] : std::vector<std::pair<std::size_t, std::int16_t>>{
@@ -105,7 +106,7 @@ TEST_F(ShipFilesTest, PassThatWritesNothingLeavesTheFileByteForByte) {
   Bytes before = shipFile();
 
   std::vector<int> visited;
-  forEachShip(context(), [&](int shipIndex, ShipRecord& ship) {
+  forEachShip(context().game, [&](int shipIndex, ShipRecord& ship) {
     visited.push_back(shipIndex);
     EXPECT_EQ(ship.shipId, shipIndex);
     ship.speed = 9;
@@ -123,7 +124,7 @@ TEST_F(ShipFilesTest, WritingPassChangesOnlyTheFieldsOfTheShipsItWrites) {
   game.writeShipFile();
   Bytes expected = shipFile();
 
-  forEachShip(context(), [&](int shipIndex, ShipRecord& ship) {
+  forEachShip(context().game, [&](int shipIndex, ShipRecord& ship) {
     ship.speed = 5;  // changed on every ship, written on three
     if (shipIndex != 1 && shipIndex != 250 && shipIndex != 500) return ShipWriteBack::skip;
     ship.positionX = static_cast<std::int16_t>(1000 + shipIndex);
@@ -142,7 +143,7 @@ TEST_F(ShipFilesTest, WritingPassChangesOnlyTheFieldsOfTheShipsItWrites) {
 
 TEST_F(ShipFilesTest, MissingShipFileIsCreatedEmptyAndReadsAsZeros) {
   int zeroRecords = 0;
-  forEachShip(context(), [&](int, ShipRecord& ship) {
+  forEachShip(context().game, [&](int, ShipRecord& ship) {
     if (zorvik::bytesOf(ship) == zorvik::bytesOf(ShipRecord{})) ++zeroRecords;
     return ShipWriteBack::skip;
   });
@@ -153,14 +154,14 @@ TEST_F(ShipFilesTest, MissingShipFileIsCreatedEmptyAndReadsAsZeros) {
 }
 
 TEST_F(ShipFilesTest, MissingCloakFlagFileIsCreatedAndGetsAllFlags) {
-  CloakFlags flags = readCloakFlags(context());
+  CloakFlags flags = readCloakFlags(context().game);
   EXPECT_TRUE(exists("SCD.HST"));
   EXPECT_TRUE(bytesOf("SCD.HST").empty());
   for (int i : {1, 2, 499, 500}) EXPECT_EQ(flags[i], 0);
 
   flags[1] = 1;
   flags[500] = 1;
-  writeCloakFlags(context(), flags);
+  writeCloakFlags(context().game, flags);
 
   Bytes expected(1000, 0);
   putInt16(expected, 0, 1);
@@ -175,7 +176,7 @@ TEST_F(ShipFilesTest, CloakFlagsUseTheFirst1000BytesAndKeepTheRest) {
   putInt16(file, 998, 1);
   gamekit::writeBytes(pathOf("SCD.HST"), file);
 
-  CloakFlags flags = readCloakFlags(context());
+  CloakFlags flags = readCloakFlags(context().game);
   EXPECT_EQ(flags[1], 1);
   EXPECT_EQ(flags[7], -7);
   EXPECT_EQ(flags[500], 1);
@@ -183,7 +184,7 @@ TEST_F(ShipFilesTest, CloakFlagsUseTheFirst1000BytesAndKeepTheRest) {
 
   flags[1] = 0;
   flags[250] = 1;
-  writeCloakFlags(context(), flags);
+  writeCloakFlags(context().game, flags);
 
   putInt16(file, 0, 0);
   putInt16(file, 498, 1);
@@ -193,13 +194,13 @@ TEST_F(ShipFilesTest, CloakFlagsUseTheFirst1000BytesAndKeepTheRest) {
 TEST_F(ShipFilesTest, ShortCloakFlagFileReadsZerosWhereItEnds) {
   gamekit::writeBytes(pathOf("SCD.HST"), Bytes{1, 0, 0, 0, 1, 0, 0x01});
 
-  CloakFlags flags = readCloakFlags(context());
+  CloakFlags flags = readCloakFlags(context().game);
 
   EXPECT_EQ(flags[1], 1);
   EXPECT_EQ(flags[3], 1);
   EXPECT_EQ(flags[4], 1) << "the low byte from the file, the high byte zero";
   EXPECT_EQ(flags[5], 0);
-  writeCloakFlags(context(), flags);
+  writeCloakFlags(context().game, flags);
   EXPECT_EQ(bytesOf("SCD.HST").size(), 1000u);
 }
 
@@ -207,7 +208,7 @@ TEST_F(ShipFilesTest, CloakMarkWritesOneAtItsShipAndNothingElse) {
   Bytes file(1000, 0xEE);
   gamekit::writeBytes(pathOf("CLOAKC.HST"), file);
 
-  for (int i : {1, 7, 500}) markCloakedShip(context(), i);
+  for (int i : {1, 7, 500}) markCloakedShip(context().game, i);
 
   for (int i : {1, 7, 500}) putInt16(file, 2 * static_cast<std::size_t>(i - 1), 1);
   EXPECT_EQ(bytesOf("CLOAKC.HST"), file);
@@ -216,7 +217,7 @@ TEST_F(ShipFilesTest, CloakMarkWritesOneAtItsShipAndNothingElse) {
 }
 
 TEST_F(ShipFilesTest, CloakMarkCreatesAMissingFileUpToItsMark) {
-  markCloakedShip(context(), 5);
+  markCloakedShip(context().game, 5);
 
   EXPECT_EQ(bytesOf("CLOAKC.HST"), (Bytes{0, 0, 0, 0, 0, 0, 0, 0, 1, 0}));
 }
@@ -226,8 +227,8 @@ TEST_F(ShipFilesTest, ShipPositionChangesOnlyTheCoordinatesOfItsShip) {
   Bytes expected = bytesOf("SHIPXY.HST");
   ASSERT_EQ(expected.size(), 4000u);
 
-  writeShipPosition(context(), 3, 1234, -2);
-  writeShipPosition(context(), 500, 951, 3050);
+  writeShipPosition(context().game, 3, 1234, -2);
+  writeShipPosition(context().game, 500, 951, 3050);
 
   putInt16(expected, 16, 1234);
   putInt16(expected, 18, -2);
@@ -237,7 +238,7 @@ TEST_F(ShipFilesTest, ShipPositionChangesOnlyTheCoordinatesOfItsShip) {
 }
 
 TEST_F(ShipFilesTest, ShipPositionGrowsAFileTooShortForIt) {
-  writeShipPosition(context(), 7, 1000, 2000);
+  writeShipPosition(context().game, 7, 1000, 2000);
   Bytes expected(48, 0);
   putInt16(expected, 48, 1000);
   putInt16(expected, 50, 2000);
@@ -246,7 +247,7 @@ TEST_F(ShipFilesTest, ShipPositionGrowsAFileTooShortForIt) {
 
   Bytes shortFile = patternBytes(20, 0x61);
   gamekit::writeBytes(pathOf("SHIPXY.HST"), shortFile);
-  writeShipPosition(context(), 10, -1, 7);
+  writeShipPosition(context().game, 10, -1, 7);
   expected = shortFile;
   expected.resize(72, 0);
   putInt16(expected, 72, -1);

@@ -6,7 +6,7 @@
 
 #include "platform/file_system.h"
 #include "platform/run_failure.h"
-#include "platform/system_calls.h"
+#include "platform/posix_system_calls.h"
 #include "run/game_directory.h"
 
 int main(int argc, char** argv) {

@@ -73,14 +73,14 @@ void construct(RunContext& run, const BuildingOrder& order, int recordIndex, Pla
   appendText(text, std::string{kCR, kCR});
   planet.friendlyCode.set(order.confirmation);
   run.journal.countAction();
-  sendPlayerMessage(run, planet.owner, "ps", planet.planetId, text);
+  sendPlayerMessage(run.game, planet.owner, "ps", planet.planetId, text);
   if (!order.kind) run.factories.setFlag(planet.planetId, 1);
 }
 
 }  // namespace
 
 void constructBuildings(RunContext& run) {
-  forEachPlanet(run, PlanetWriteBack::everyRecord, [&](int recordIndex, PlanetRecord& planet) {
+  forEachPlanet(run.game, PlanetWriteBack::everyRecord, [&](int recordIndex, PlanetRecord& planet) {
     if (!planet.isOwned()) return;
     for (const BuildingOrder& order : kOrders) {
       if (!planet.friendlyCode.is(order.code)) continue;

@@ -65,7 +65,7 @@ void applyEffects(const AddonConfig& config, const PlanetBuildings& buildings, P
 }  // namespace
 
 void applyBuildingEffects(RunContext& run) {
-  forEachPlanet(run, PlanetWriteBack::everyRecord, [&](int recordIndex, PlanetRecord& planet) {
+  forEachPlanet(run.game, PlanetWriteBack::everyRecord, [&](int recordIndex, PlanetRecord& planet) {
     if (!planet.isOwned()) return;
     PlanetBuildings buildings = buildingsOf(run, recordIndex, planet.planetId);
     if (!buildings.any()) return;

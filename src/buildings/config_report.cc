@@ -2,6 +2,7 @@
 
 #include <array>
 
+#include "hostfiles/game_limits.h"
 #include "hostfiles/message_outbox.h"
 #include "hostfiles/planet_file.h"
 #include "platform/byte_text.h"
@@ -9,8 +10,6 @@
 namespace zorvik {
 
 namespace {
-
-constexpr int kPlayerCount = 11;
 
 struct ValueLine {
   std::string_view label;
@@ -82,7 +81,7 @@ std::string configReportSecondText(const AddonConfig& config) {
 void sendConfigReport(RunContext& run) {
   std::array<bool, kPlayerCount + 1> requested{};
   std::array<bool, kPlayerCount + 1> vetoed{};
-  forEachPlanet(run, PlanetWriteBack::none, [&](int, PlanetRecord& planet) {
+  forEachPlanet(run.game, PlanetWriteBack::none, [&](int, PlanetRecord& planet) {
     if (!planet.isOwned()) return;
     auto owner = static_cast<std::size_t>(planet.owner.get());
     if (planet.friendlyCode.is("con")) requested[owner] = true;
@@ -92,9 +91,9 @@ void sendConfigReport(RunContext& run) {
   for (std::int16_t player = 1; player <= kPlayerCount; ++player) {
     auto slot = static_cast<std::size_t>(player);
     if (!requested[slot] || vetoed[slot]) continue;
-    sendPlayerMessage(run, player, "g0", 0, configReportFirstText(run.config));
+    sendPlayerMessage(run.game, player, "g0", 0, configReportFirstText(run.config));
     run.journal.countAction();
-    sendPlayerMessage(run, player, "g0", 0, configReportSecondText(run.config));
+    sendPlayerMessage(run.game, player, "g0", 0, configReportSecondText(run.config));
     run.journal.countAction();
   }
 }

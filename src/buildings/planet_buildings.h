@@ -3,7 +3,7 @@
 #include <array>
 #include <cstdint>
 
-#include "run/run_context.h"
+#include "state/run_context.h"
 
 namespace zorvik {
 

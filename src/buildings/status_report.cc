@@ -3,6 +3,7 @@
 #include <array>
 
 #include "buildings/planet_status_text.h"
+#include "hostfiles/game_limits.h"
 #include "hostfiles/message_outbox.h"
 #include "hostfiles/planet_file.h"
 #include "platform/byte_text.h"
@@ -10,8 +11,6 @@
 namespace zorvik {
 
 namespace {
-
-constexpr int kPlayerCount = 11;
 
 void addLine(std::string& text, std::string_view line) {
   appendText(text, line);
@@ -41,20 +40,20 @@ std::string statusReportText(std::int16_t planetId, const PlanetBuildings& build
 
 void sendStatusReports(RunContext& run) {
   std::array<bool, kPlayerCount + 1> reportAllRequested{};
-  forEachPlanet(run, PlanetWriteBack::none, [&](int, PlanetRecord& planet) {
+  forEachPlanet(run.game, PlanetWriteBack::none, [&](int, PlanetRecord& planet) {
     if (planet.isOwned() && planet.friendlyCode.is("STS")) {
       reportAllRequested[static_cast<std::size_t>(planet.owner.get())] = true;
     }
   });
 
-  forEachPlanet(run, PlanetWriteBack::none, [&](int recordIndex, PlanetRecord& planet) {
+  forEachPlanet(run.game, PlanetWriteBack::none, [&](int recordIndex, PlanetRecord& planet) {
     if (!planet.isOwned()) return;
     if (!planet.friendlyCode.is("sts") && !reportAllRequested[static_cast<std::size_t>(planet.owner.get())]) return;
     PlanetBuildings buildings = buildingsOf(run, recordIndex, planet.planetId);
     if (!buildings.any()) return;
     std::string text = statusReportText(planet.planetId, buildings);
     run.journal.countAction();
-    sendPlayerMessage(run, planet.owner, "ps", planet.planetId, text);
+    sendPlayerMessage(run.game, planet.owner, "ps", planet.planetId, text);
   });
 }
 

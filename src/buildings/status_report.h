@@ -3,7 +3,7 @@
 #include <string>
 
 #include "buildings/planet_buildings.h"
-#include "run/run_context.h"
+#include "state/run_context.h"
 
 namespace zorvik {
 

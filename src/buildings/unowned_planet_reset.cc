@@ -5,7 +5,7 @@
 namespace zorvik {
 
 void resetUnownedPlanets(RunContext& run) {
-  forEachPlanet(run, PlanetWriteBack::none, [&](int recordIndex, PlanetRecord& planet) {
+  forEachPlanet(run.game, PlanetWriteBack::none, [&](int recordIndex, PlanetRecord& planet) {
     if (planet.isOwned()) return;
     run.buildings.clearRow(recordIndex);
     run.factories.setFlag(planet.planetId, 0);

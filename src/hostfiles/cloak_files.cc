@@ -9,26 +9,23 @@ namespace zorvik {
 
 namespace {
 
-constexpr std::size_t kFlagCount = CloakFlags::kEntryCount;
+constexpr std::size_t kFlagCount = kShipCount;
 
-std::int64_t markOffset(int shipIndex) {
-  if (shipIndex < 1 || shipIndex > CloakFlags::kEntryCount) {
-    throw std::out_of_range("CLOAKC.HST has no mark " + std::to_string(shipIndex));
+void checkShipIndex(int shipIndex, const char* what) {
+  if (shipIndex < 1 || shipIndex > kShipCount) {
+    throw std::out_of_range(std::string(what) + " has no entry " + std::to_string(shipIndex));
   }
-  return std::int64_t{2} * (shipIndex - 1);
 }
 
 }  // namespace
 
 std::int16_t& CloakFlags::operator[](int shipIndex) {
-  if (shipIndex < 1 || shipIndex > kEntryCount) {
-    throw std::out_of_range("no cloak flag " + std::to_string(shipIndex));
-  }
+  checkShipIndex(shipIndex, "the cloak flags");
   return entries_[static_cast<std::size_t>(shipIndex - 1)];
 }
 
-CloakFlags readCloakFlags(RunContext& run) {
-  File file = run.files.open(run.gameDirectory, "SCD.HST");
+CloakFlags readCloakFlags(const Folder& game) {
+  File file = game.open("SCD.HST");
   std::array<std::uint8_t, kFlagCount * 2> bytes{};
   file.read(0, bytes);
   file.close();
@@ -38,17 +35,18 @@ CloakFlags readCloakFlags(RunContext& run) {
   return flags;
 }
 
-void writeCloakFlags(RunContext& run, const CloakFlags& flags) {
+void writeCloakFlags(const Folder& game, const CloakFlags& flags) {
   std::array<Int16LE, kFlagCount> stored;
   for (std::size_t i = 0; i < kFlagCount; ++i) stored[i] = flags.entries_[i];
-  File file = run.files.open(run.gameDirectory, "SCD.HST");
+  File file = game.open("SCD.HST");
   file.write(0, bytesOf(stored));
   file.close();
 }
 
-void markCloakedShip(RunContext& run, int shipIndex) {
-  File file = run.files.open(run.gameDirectory, "CLOAKC.HST");
-  file.write(markOffset(shipIndex), bytesOf(Int16LE(1)));
+void markCloakedShip(const Folder& game, int shipIndex) {
+  checkShipIndex(shipIndex, "CLOAKC.HST");
+  File file = game.open("CLOAKC.HST");
+  file.write(std::int64_t{2} * (shipIndex - 1), bytesOf(Int16LE(1)));
   file.close();
 }
 

@@ -3,7 +3,8 @@
 #include <array>
 #include <cstdint>
 
-#include "run/run_context.h"
+#include "hostfiles/game_limits.h"
+#include "platform/folder.h"
 
 namespace zorvik {
 
@@ -11,21 +12,19 @@ namespace zorvik {
 // 1: cloaked by freighter cloaking and still holding the order.
 class CloakFlags {
  public:
-  static constexpr int kEntryCount = 500;
-
   std::int16_t& operator[](int shipIndex);
 
  private:
-  std::array<std::int16_t, kEntryCount> entries_{};
-  friend CloakFlags readCloakFlags(RunContext& run);
-  friend void writeCloakFlags(RunContext& run, const CloakFlags& flags);
+  std::array<std::int16_t, kShipCount> entries_{};
+  friend CloakFlags readCloakFlags(const Folder& game);
+  friend void writeCloakFlags(const Folder& game, const CloakFlags& flags);
 };
 
 // The 500 flags from the first 1000 bytes of SCD.HST; missing bytes read 0.
-CloakFlags readCloakFlags(RunContext& run);
+CloakFlags readCloakFlags(const Folder& game);
 // Writes the 500 flags over the first 1000 bytes; bytes behind them stay.
-void writeCloakFlags(RunContext& run, const CloakFlags& flags);
+void writeCloakFlags(const Folder& game, const CloakFlags& flags);
 // Writes the mark 1 for the ship at shipIndex into CLOAKC.HST.
-void markCloakedShip(RunContext& run, int shipIndex);
+void markCloakedShip(const Folder& game, int shipIndex);
 
 }  // namespace zorvik

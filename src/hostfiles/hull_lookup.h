@@ -2,14 +2,28 @@
 
 #include <cstdint>
 
-#include "run/run_context.h"
+#include "hostfiles/hull_record.h"
+#include "platform/folder.h"
 
 namespace zorvik {
 
-// Fills run.hullRecord with the record of hullNumber from HULLSPEC.DAT in the
-// game directory or, when that copy is missing or below 10 bytes, from the
-// current directory. A hull number below 1 reads nothing and leaves a note
-// naming owner, the player whose ship was looked up.
-void readHullRecord(RunContext& run, std::int16_t hullNumber, std::int16_t owner);
+// Where a hull lookup found its record.
+enum class HullSource {
+  none,              // a hull number below 1: nothing read, the record as it was
+  gameDirectory,     // the game's HULLSPEC.DAT of 10 bytes or more
+  currentDirectory,  // the fallback copy, after the game's copy was deleted
+};
+
+struct HullLookup {
+  HullSource source = HullSource::none;
+  // The fallback copy is below 200 bytes: no usable hull specifications.
+  bool fallbackTooShort = false;
+};
+
+// Reads the record of hullNumber into record from HULLSPEC.DAT in game or,
+// when that copy is missing or below 10 bytes, deletes it and reads from the
+// copy in current (created empty when missing). Records beyond the end of a
+// file read as zeros.
+HullLookup readHullRecord(const Folder& game, const Folder& current, std::int16_t hullNumber, HullRecord& record);
 
 }  // namespace zorvik

@@ -47,9 +47,13 @@ using Int32LE = LittleEndian<std::int32_t>;
 static_assert(sizeof(Int16LE) == 2 && alignof(Int16LE) == 1);
 static_assert(sizeof(Int32LE) == 4 && alignof(Int32LE) == 1);
 
-// Bytes of the host's that this program carries unchanged.
+// Bytes of the host's that this program carries unchanged. They start as
+// zeros however the record that holds them is made, so that a record that
+// nothing has been read into yet holds no leftover memory.
 template <std::size_t N>
-using HostBytes = std::array<std::uint8_t, N>;
+struct HostBytes : std::array<std::uint8_t, N> {
+  HostBytes() : std::array<std::uint8_t, N>{} {}
+};
 
 // Three raw bytes set by a player; compared byte for byte, never trimmed or
 // case-folded.

@@ -3,6 +3,7 @@
 #include <array>
 #include <vector>
 
+#include "hostfiles/game_limits.h"
 #include "hostfiles/little_endian.h"
 #include "hostfiles/wrapping_arithmetic.h"
 #include "platform/byte_text.h"
@@ -40,8 +41,8 @@ static_assert(sizeof(OutboxEntry) == 8);
 std::int64_t entryOffset(std::int16_t n) { return std::int64_t{8} * n - 6; }
 
 // Appends the entry for a message of length bytes; returns where its text goes.
-std::int32_t addIndexEntry(RunContext& run, std::int16_t recipient, std::int16_t length) {
-  File index = run.files.open(run.gameDirectory, "MESSPNT.TMP");
+std::int32_t addIndexEntry(const Folder& game, std::int16_t recipient, std::int16_t length) {
+  File index = game.open("MESSPNT.TMP");
   std::array<std::uint8_t, 2> countBytes{};
   index.read(0, countBytes);
   std::int16_t oldCount = recordFromBytes<Int16LE>(countBytes);
@@ -66,21 +67,21 @@ std::int32_t addIndexEntry(RunContext& run, std::int16_t recipient, std::int16_t
 
 }  // namespace
 
-void sendPlayerMessage(RunContext& run, std::int16_t recipient, std::string_view kindTag, std::int16_t id,
+void sendPlayerMessage(const Folder& game, std::int16_t recipient, std::string_view kindTag, std::int16_t id,
                        std::string_view text) {
   std::string message = "(-";
   appendText(message, kindTag);
   appendText(message, outbox::threeDigitId(id));
   appendText(message, ")");
   appendText(message, text);
-  if (recipient < 1 || recipient > 11) return;
+  if (!isPlayer(recipient)) return;
 
-  std::int32_t start = addIndexEntry(run, recipient, static_cast<std::int16_t>(message.size()));
+  std::int32_t start = addIndexEntry(game, recipient, static_cast<std::int16_t>(message.size()));
   std::vector<std::uint8_t> encoded(message.size());
   for (std::size_t k = 0; k < message.size(); ++k) {
     encoded[k] = outbox::encodeByte(static_cast<std::uint8_t>(message[k]));
   }
-  File texts = run.files.open(run.gameDirectory, "MESS.TMP");
+  File texts = game.open("MESS.TMP");
   texts.write(std::int64_t{start} - 1, encoded);
   texts.close();
 }

@@ -4,7 +4,7 @@
 #include <string>
 #include <string_view>
 
-#include "run/run_context.h"
+#include "platform/folder.h"
 
 namespace zorvik {
 
@@ -24,7 +24,7 @@ std::uint8_t encodeByte(std::uint8_t byte);
 
 // Appends one message, "(-" + kindTag + id + ")" + text, for a player 1 … 11;
 // any other recipient gets nothing and no file is touched.
-void sendPlayerMessage(RunContext& run, std::int16_t recipient, std::string_view kindTag, std::int16_t id,
+void sendPlayerMessage(const Folder& game, std::int16_t recipient, std::string_view kindTag, std::int16_t id,
                        std::string_view text);
 
 }  // namespace zorvik

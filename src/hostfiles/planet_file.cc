@@ -7,11 +7,11 @@
 
 namespace zorvik {
 
-PlanetFile PlanetFile::open(RunContext& run) {
-  std::optional<File> file = run.files.openExisting(run.gameDirectory, "PDATA.HST");
+PlanetFile PlanetFile::open(const Folder& game) {
+  std::optional<File> file = game.openExisting("PDATA.HST");
   if (!file) {
     throw RunFailure(failure::kPlanetFileMissing,
-                     "cannot open " + run.gameDirectory + "PDATA.HST: the host's planet file is missing");
+                     "cannot open " + game.path() + "PDATA.HST: the host's planet file is missing");
   }
   std::int64_t size = file->size();
   if (size < kRecordsEnd) {
@@ -22,14 +22,12 @@ PlanetFile PlanetFile::open(RunContext& run) {
   return PlanetFile(std::move(*file));
 }
 
-void forEachPlanet(RunContext& run, PlanetWriteBack writeBack,
+void forEachPlanet(const Folder& game, PlanetWriteBack writeBack,
                    const std::function<void(int recordIndex, PlanetRecord& planet)>& rule) {
-  PlanetFile file = PlanetFile::open(run);
-  for (int i = 1; i <= PlanetFile::kRecordCount; ++i) {
-    PlanetRecord planet = file.readRecord(i);
-    rule(i, planet);
-    if (writeBack == PlanetWriteBack::everyRecord) file.writeRecord(i, planet);
-  }
+  PlanetFile file = PlanetFile::open(game);
+  std::vector<PlanetRecord> planets = file.readAll();
+  for (int i = 1; i <= kPlanetCount; ++i) rule(i, planets[static_cast<std::size_t>(i - 1)]);
+  if (writeBack == PlanetWriteBack::everyRecord) file.writeAll(planets);
   file.close();
 }
 

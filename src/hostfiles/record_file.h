@@ -1,44 +1,56 @@
 #pragma once
 
-#include <array>
 #include <cstdint>
+#include <cstring>
 #include <stdexcept>
 #include <string>
+#include <type_traits>
 #include <utility>
+#include <vector>
 
-#include "hostfiles/little_endian.h"
 #include "platform/file.h"
 
 namespace zorvik {
 
-// A host file of 500 fixed-size records behind two leading bytes of the
+// A host file of Count fixed-size records behind two leading bytes of the
 // host's, with whatever the host keeps after them. Records are numbered from
 // 1; the file's size is not consulted, so a record past the end reads zeros.
-template <typename Record>
+// A pass takes all records in one read and writes back in one write per run
+// of records, because the records are small and the file is walked whole.
+template <typename Record, int Count>
 class RecordFile {
- public:
-  static constexpr int kRecordCount = 500;
-  static constexpr std::int64_t kRecordsEnd = 2 + std::int64_t{sizeof(Record)} * kRecordCount;
+  static_assert(std::is_trivially_copyable_v<Record>);
 
-  Record readRecord(int index) {
-    std::array<std::uint8_t, sizeof(Record)> bytes{};
-    file_.read(offsetOf(index), bytes);
-    return recordFromBytes<Record>(bytes);
+ public:
+  static constexpr int kRecordCount = Count;
+  static constexpr std::int64_t kLeadBytes = 2;
+  static constexpr std::int64_t kRecordsEnd = kLeadBytes + std::int64_t{sizeof(Record)} * Count;
+
+  // All records; [0] is record 1.
+  std::vector<Record> readAll() {
+    std::vector<std::uint8_t> bytes(sizeof(Record) * Count);
+    file_.read(kLeadBytes, bytes);
+    std::vector<Record> records(Count);
+    std::memcpy(records.data(), bytes.data(), bytes.size());
+    return records;
   }
-  // The whole record goes back, changed or not.
-  void writeRecord(int index, const Record& record) { file_.write(offsetOf(index), bytesOf(record)); }
+
+  // Records first … last of records (numbered from 1), in one write.
+  void writeRange(const std::vector<Record>& records, int first, int last) {
+    if (first < 1 || last > Count || first > last || records.size() != std::size_t{Count}) {
+      throw std::out_of_range(file_.path() + " has no records " + std::to_string(first) + " … " +
+                              std::to_string(last));
+    }
+    std::vector<std::uint8_t> bytes(sizeof(Record) * static_cast<std::size_t>(last - first + 1));
+    std::memcpy(bytes.data(), &records[static_cast<std::size_t>(first - 1)], bytes.size());
+    file_.write(kLeadBytes + std::int64_t{sizeof(Record)} * (first - 1), bytes);
+  }
+  void writeAll(const std::vector<Record>& records) { writeRange(records, 1, Count); }
+
   void close() { file_.close(); }
 
  protected:
   explicit RecordFile(File file) : file_(std::move(file)) {}
-
- private:
-  std::int64_t offsetOf(int index) const {
-    if (index < 1 || index > kRecordCount) {
-      throw std::out_of_range(file_.path() + " has no record " + std::to_string(index));
-    }
-    return 2 + std::int64_t{sizeof(Record)} * (index - 1);
-  }
 
   File file_;
 };

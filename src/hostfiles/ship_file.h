@@ -2,17 +2,18 @@
 
 #include <functional>
 
-#include "hostfiles/ship_record.h"
+#include "hostfiles/game_limits.h"
 #include "hostfiles/record_file.h"
-#include "run/run_context.h"
+#include "hostfiles/ship_record.h"
+#include "platform/folder.h"
 
 namespace zorvik {
 
 // SHIP.HST, the host's ships; its records are keyed by shipIndex. A missing
 // file is created empty and reads as 500 zero records.
-class ShipFile : public RecordFile<ShipRecord> {
+class ShipFile : public RecordFile<ShipRecord, kShipCount> {
  public:
-  static ShipFile open(RunContext& run);
+  static ShipFile open(const Folder& game);
 
  private:
   using RecordFile::RecordFile;
@@ -20,8 +21,8 @@ class ShipFile : public RecordFile<ShipRecord> {
 
 enum class ShipWriteBack { skip, write };
 
-// The ship pass: every record from 1 to 500 through rule; only the records for
-// which the rule answers write are written back.
-void forEachShip(RunContext& run, const std::function<ShipWriteBack(int shipIndex, ShipRecord& ship)>& rule);
+// The ship pass: every record from 1 to 500 through rule, in order; only the
+// records for which the rule answers write are written back.
+void forEachShip(const Folder& game, const std::function<ShipWriteBack(int shipIndex, ShipRecord& ship)>& rule);
 
 }  // namespace zorvik

@@ -3,6 +3,7 @@
 #include <stdexcept>
 #include <string>
 
+#include "hostfiles/game_limits.h"
 #include "hostfiles/little_endian.h"
 
 namespace zorvik {
@@ -15,14 +16,16 @@ struct ShipPosition {
 };
 static_assert(sizeof(ShipPosition) == 4);
 
+constexpr std::int64_t kPositionRecordSize = 8;
+
 }  // namespace
 
-void writeShipPosition(RunContext& run, int shipIndex, std::int16_t x, std::int16_t y) {
-  if (shipIndex < 1 || shipIndex > 500) {
+void writeShipPosition(const Folder& game, int shipIndex, std::int16_t x, std::int16_t y) {
+  if (shipIndex < 1 || shipIndex > kShipCount) {
     throw std::out_of_range("SHIPXY.HST has no record " + std::to_string(shipIndex));
   }
-  File file = run.files.open(run.gameDirectory, "SHIPXY.HST");
-  file.write(std::int64_t{8} * (shipIndex - 1), bytesOf(ShipPosition{x, y}));
+  File file = game.open("SHIPXY.HST");
+  file.write(kPositionRecordSize * (shipIndex - 1), bytesOf(ShipPosition{x, y}));
   file.close();
 }
 

@@ -2,12 +2,12 @@
 
 #include <cstdint>
 
-#include "run/run_context.h"
+#include "platform/folder.h"
 
 namespace zorvik {
 
 // Writes x and y of the ship at shipIndex into its 8-byte record of
 // SHIPXY.HST; the host's other four bytes are not touched.
-void writeShipPosition(RunContext& run, int shipIndex, std::int16_t x, std::int16_t y);
+void writeShipPosition(const Folder& game, int shipIndex, std::int16_t x, std::int16_t y);
 
 }  // namespace zorvik

@@ -21,13 +21,26 @@ void Console::print(std::string_view item) {
   column_ += item.size();
 }
 
-void Console::printNumber(std::int64_t value) { print(consoleNumber(value)); }
+void Console::printNumber(std::int64_t value) { print(ConsoleNumber(value).text()); }
 
 void Console::endLine() {
   sink_.write(kLineEnd);
   column_ = 0;
 }
 
-std::string consoleNumber(std::int64_t value) { return signedDecimal(value) + " "; }
+ConsoleNumber::ConsoleNumber(std::int64_t value) {
+  // Negate through unsigned so that the most negative value cannot overflow.
+  std::uint64_t magnitude = value < 0 ? 0 - static_cast<std::uint64_t>(value) : static_cast<std::uint64_t>(value);
+  std::size_t at = sizeof characters_;
+  characters_[--at] = ' ';
+  do {
+    characters_[--at] = static_cast<char>('0' + magnitude % 10);
+    magnitude /= 10;
+  } while (magnitude != 0);
+  characters_[--at] = value < 0 ? '-' : ' ';
+  start_ = at;
+}
+
+std::string consoleNumber(std::int64_t value) { return std::string(ConsoleNumber(value).text()); }
 
 }  // namespace zorvik

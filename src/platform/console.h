@@ -54,7 +54,19 @@ class Console {
   std::size_t column_ = 0;
 };
 
-// The form of a number as a console item, also used in the log.
+// The form of a number as a console item, also used in the log: a sign
+// position, the digits, one blank. Made without allocating, so that a run out
+// of memory can still show its error number.
+class ConsoleNumber {
+ public:
+  explicit ConsoleNumber(std::int64_t value);
+  std::string_view text() const { return {characters_ + start_, sizeof characters_ - start_}; }
+
+ private:
+  char characters_[24];
+  std::size_t start_;
+};
+
 std::string consoleNumber(std::int64_t value);
 
 }  // namespace zorvik

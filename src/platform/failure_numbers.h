@@ -6,6 +6,8 @@ namespace zorvik::failure {
 // earlier versions, so they never change.
 inline constexpr int kTextTooLong = 5;
 inline constexpr int kOutOfMemory = 14;
+// A fault of the program itself, such as an index out of its table.
+inline constexpr int kInternalError = 51;
 inline constexpr int kPlanetFileMissing = 53;
 inline constexpr int kDeviceError = 57;
 inline constexpr int kDiskFull = 61;

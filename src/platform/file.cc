@@ -2,7 +2,6 @@
 
 #include <algorithm>
 #include <cerrno>
-#include <cstring>
 #include <utility>
 
 #include "platform/failure_numbers.h"
@@ -10,21 +9,15 @@
 
 namespace zorvik {
 
-namespace {
-
-[[noreturn]] void raise(const char* operation, const std::string& path, int error) {
-  throw RunFailure(failure::numberForErrno(error),
-                   std::string("cannot ") + operation + " " + path + ": " + std::strerror(error));
-}
-
-}  // namespace
-
-File::File(SystemCalls& system, int descriptor, std::string path, OpenAccess access)
-    : system_(&system), descriptor_(descriptor), path_(std::move(path)), access_(access) {}
+File::File(SystemCalls& system, int descriptor, Opening opening, ChangeObserver* observer)
+    : system_(&system), descriptor_(descriptor), directory_(std::move(opening.directory)),
+      name_(std::move(opening.entry)), path_(directory_ + name_), access_(opening.access),
+      refusal_(opening.refusal), size_(opening.size), observer_(observer) {}
 
 File::File(File&& other) noexcept
     : system_(other.system_), descriptor_(std::exchange(other.descriptor_, -1)),
-      path_(std::move(other.path_)), access_(other.access_) {}
+      directory_(std::move(other.directory_)), name_(std::move(other.name_)), path_(std::move(other.path_)),
+      access_(other.access_), refusal_(other.refusal_), size_(other.size_), observer_(other.observer_) {}
 
 File::~File() {
   if (descriptor_ >= 0) system_->close(descriptor_);
@@ -39,15 +32,18 @@ void File::checkPosition(std::int64_t offset, const char* operation) const {
 }
 
 // On a file that the rights fallback opened for one direction only, the system
-// blames the descriptor (EBADF, or EINVAL when cutting); the cause is the
-// file's rights, and the host should read that.
+// blames the descriptor (EBADF, or EINVAL when cutting); the cause is why the
+// full access was refused, and the host should read that.
 void File::fail(const char* operation, int error, OpenAccess needed) const {
   bool wrongDirection = access_ != OpenAccess::readWrite && access_ != needed;
   if (wrongDirection && (error == EBADF || error == EINVAL)) {
-    throw RunFailure(failure::kAccessDenied, std::string("cannot ") + operation + " " + path_ + ": the file allows " +
-                                                 (access_ == OpenAccess::readOnly ? "reading" : "writing") + " only");
+    std::string cause = refusal_ == EROFS ? "read-only file system"
+                        : access_ == OpenAccess::readOnly ? "the file allows reading only"
+                                                          : "the file allows writing only";
+    throw RunFailure(failure::kAccessDenied, std::string("cannot ") + operation + " " + path_ + ": " + cause);
   }
-  raise(operation, path_, error);
+  throw RunFailure(failure::numberForErrno(error),
+                   std::string("cannot ") + operation + " " + path_ + ": " + system_->describe(error));
 }
 
 std::size_t File::read(std::int64_t offset, std::span<std::uint8_t> buffer) {
@@ -61,25 +57,31 @@ std::size_t File::read(std::int64_t offset, std::span<std::uint8_t> buffer) {
 
 void File::write(std::int64_t offset, std::span<const std::uint8_t> bytes) {
   checkPosition(offset, "write");
+  if (observer_ != nullptr) observer_->beforeWrite(*this, offset, bytes.size());
   SystemCalls::Result result = system_->writeAt(descriptor_, bytes.data(), bytes.size(), offset);
   if (!result.ok()) fail("write", result.error, OpenAccess::writeOnly);
-}
-
-std::int64_t File::size() {
-  SystemCalls::Result result = system_->fileSize(descriptor_);
-  if (!result.ok()) raise("measure", path_, result.error);
-  return result.value;
+  if (!bytes.empty()) size_ = std::max(size_, offset + static_cast<std::int64_t>(bytes.size()));
 }
 
 void File::cutTo(std::int64_t size) {
+  if (observer_ != nullptr) observer_->beforeCut(*this, size);
   SystemCalls::Result result = system_->truncate(descriptor_, size);
   if (!result.ok()) fail("shorten", result.error, OpenAccess::writeOnly);
+  size_ = size;
+}
+
+void File::sync() {
+  SystemCalls::Result result = system_->sync(descriptor_);
+  if (!result.ok()) fail("sync", result.error, OpenAccess::writeOnly);
 }
 
 void File::close() {
   if (descriptor_ < 0) return;
   SystemCalls::Result result = system_->close(std::exchange(descriptor_, -1));
-  if (!result.ok()) raise("close", path_, result.error);
+  if (!result.ok()) {
+    throw RunFailure(failure::numberForErrno(result.error),
+                     "cannot close " + path_ + ": " + system_->describe(result.error));
+  }
 }
 
 }  // namespace zorvik

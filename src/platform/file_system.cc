@@ -2,8 +2,6 @@
 
 #include <algorithm>
 #include <cerrno>
-#include <cstring>
-#include <vector>
 
 #include "platform/failure_numbers.h"
 #include "platform/run_failure.h"
@@ -12,14 +10,11 @@ namespace zorvik {
 
 namespace {
 
-[[noreturn]] void raise(const std::string& what, int error) {
-  throw RunFailure(failure::numberForErrno(error), what + ": " + std::strerror(error));
-}
+char lowerAscii(char c) { return (c >= 'A' && c <= 'Z') ? static_cast<char>(c - 'A' + 'a') : c; }
 
 bool equalIgnoringAsciiCase(std::string_view a, std::string_view b) {
-  auto lower = [](char c) { return (c >= 'A' && c <= 'Z') ? static_cast<char>(c - 'A' + 'a') : c; };
   return a.size() == b.size() &&
-         std::equal(a.begin(), a.end(), b.begin(), [&](char x, char y) { return lower(x) == lower(y); });
+         std::equal(a.begin(), a.end(), b.begin(), [](char x, char y) { return lowerAscii(x) == lowerAscii(y); });
 }
 
 // A read-only file system refuses the same way a read-only file does: the
@@ -28,56 +23,115 @@ bool refusedForRights(int error) { return error == EACCES || error == EPERM || e
 
 }  // namespace
 
-FileSystem::Entry FileSystem::locate(const std::string& directory, std::string_view name) {
-  std::string exact = directory + std::string(name);
-  int error = 0;
-  if (system_.entryKind(exact, error) != EntryKind::absent) {
-    if (error != 0) raise("cannot look up " + exact, error);
-    return {exact, true};
-  }
-  std::vector<std::string> names;
-  SystemCalls::Result listed = system_.listDirectory(directory, names);
-  if (!listed.ok()) raise("cannot open " + exact, listed.error);
-  std::sort(names.begin(), names.end());
-  for (const std::string& candidate : names) {
-    if (equalIgnoringAsciiCase(candidate, name)) return {directory + candidate, true};
-  }
-  return {exact, false};
-}
-
-File FileSystem::openEntry(const Entry& entry) {
-  SystemCalls::Result opened{};
+std::optional<File> FileSystem::openPath(const std::string& directory, const std::string& entry, Create create) {
+  std::string path = directory + entry;
+  SystemCalls::Opened opened;
   OpenAccess granted = OpenAccess::readWrite;
+  int refusal = 0;
   for (OpenAccess access : {OpenAccess::readWrite, OpenAccess::writeOnly, OpenAccess::readOnly}) {
     granted = access;
-    opened = system_.open(entry.path, access, /*create=*/true);
+    opened = system_.open(path, access, create == Create::yes);
     if (opened.ok() || !refusedForRights(opened.error)) break;
+    if (refusal == 0) refusal = opened.error;
   }
-  if (!opened.ok()) raise("cannot open " + entry.path, opened.error);
-  return File(system_, static_cast<int>(opened.value), entry.path, granted);
+  if (!opened.ok()) {
+    if (create == Create::no && opened.error == ENOENT) return std::nullopt;
+    throw RunFailure(failure::numberForErrno(opened.error), "cannot open " + path + ": " + system_.describe(opened.error));
+  }
+  if (opened.kind != EntryKind::file) {
+    system_.close(opened.descriptor);
+    throw RunFailure(failure::kAccessDenied, "cannot open " + path + ": " +
+                                                 (opened.kind == EntryKind::directory ? "it is a directory"
+                                                                                       : "it is not a regular file"));
+  }
+  return File(system_, opened.descriptor, {directory, entry, granted, refusal, opened.size}, observer_);
 }
 
-File FileSystem::open(const std::string& directory, std::string_view name) {
-  return openEntry(locate(directory, name));
+const std::vector<std::string>& FileSystem::listing(const std::string& directory, const std::string& forPath) {
+  auto found = listings_.find(directory);
+  if (found != listings_.end()) return found->second;
+  std::vector<std::string> names;
+  SystemCalls::Result listed = system_.listDirectory(directory, names);
+  if (!listed.ok()) {
+    throw RunFailure(failure::numberForErrno(listed.error), "cannot open " + forPath + ": " +
+                                                                 system_.describe(listed.error));
+  }
+  return listings_.emplace(directory, std::move(names)).first->second;
+}
+
+// The smallest entry in byte order that equals name ignoring case; the
+// listing stays in the system's order, as it is searched only for one name.
+std::optional<std::string> FileSystem::caseVariant(const std::string& directory, std::string_view name,
+                                                   const std::string& forPath) {
+  const std::string* best = nullptr;
+  for (const std::string& candidate : listing(directory, forPath)) {
+    if (equalIgnoringAsciiCase(candidate, name) && (best == nullptr || candidate < *best)) best = &candidate;
+  }
+  if (best == nullptr) return std::nullopt;
+  return *best;
 }
 
 std::optional<File> FileSystem::openExisting(const std::string& directory, std::string_view name) {
-  Entry entry = locate(directory, name);
-  if (!entry.exists) return std::nullopt;
-  return openEntry(entry);
+  std::string exact(name);
+  if (std::optional<File> file = openPath(directory, exact, Create::no)) return file;
+  std::optional<std::string> variant = caseVariant(directory, name, directory + exact);
+  // The exact name is known to be absent, whatever an older listing says.
+  if (!variant || *variant == exact) return std::nullopt;
+  return openPath(directory, *variant, Create::no);
 }
 
-void FileSystem::remove(const std::string& directory, std::string_view name) {
-  Entry entry = locate(directory, name);
-  SystemCalls::Result removed = system_.remove(entry.path);
-  if (!removed.ok()) raise("cannot delete " + entry.path, removed.error);
+File FileSystem::open(const std::string& directory, std::string_view name) {
+  if (std::optional<File> file = openExisting(directory, name)) return std::move(*file);
+  std::string exact(name);
+  if (observer_ != nullptr) observer_->beforeCreate(directory + exact);
+  std::optional<File> created = openPath(directory, exact, Create::yes);
+  noteCreated(directory, exact);
+  return std::move(*created);
 }
 
-void FileSystem::rename(const std::string& directory, std::string_view from, std::string_view to) {
-  Entry source = locate(directory, from);
-  Entry target = locate(directory, to);
-  SystemCalls::Result renamed = system_.rename(source.path, target.path);
-  if (!renamed.ok()) raise("cannot rename " + source.path + " to " + target.path, renamed.error);
+std::optional<std::string> FileSystem::entryFor(const std::string& directory, std::string_view name) {
+  const std::vector<std::string>& names = listing(directory, directory + std::string(name));
+  if (std::find(names.begin(), names.end(), name) != names.end()) return std::string(name);
+  return caseVariant(directory, name, directory + std::string(name));
+}
+
+void FileSystem::remove(const std::string& directory, const std::string& entry) {
+  std::string path = directory + entry;
+  if (observer_ != nullptr) observer_->beforeRemove(path);
+  SystemCalls::Result removed = system_.remove(path);
+  if (!removed.ok()) {
+    throw RunFailure(failure::numberForErrno(removed.error), "cannot delete " + path + ": " +
+                                                                  system_.describe(removed.error));
+  }
+  noteRemoved(directory, entry);
+}
+
+void FileSystem::rename(const std::string& directory, const std::string& fromEntry, const std::string& toEntry) {
+  std::string from = directory + fromEntry;
+  std::string to = directory + toEntry;
+  if (observer_ != nullptr) observer_->beforeRename(from, to);
+  SystemCalls::Result renamed = system_.rename(from, to);
+  if (!renamed.ok()) {
+    throw RunFailure(failure::numberForErrno(renamed.error), "cannot rename " + from + " to " + to + ": " +
+                                                                  system_.describe(renamed.error));
+  }
+  noteRemoved(directory, fromEntry);
+  noteRemoved(directory, toEntry);
+  noteCreated(directory, toEntry);
+}
+
+void FileSystem::noteCreated(const std::string& directory, const std::string& entry) {
+  auto found = listings_.find(directory);
+  if (found == listings_.end()) return;
+  std::vector<std::string>& names = found->second;
+  if (std::find(names.begin(), names.end(), entry) == names.end()) names.push_back(entry);
+}
+
+void FileSystem::noteRemoved(const std::string& directory, const std::string& entry) {
+  auto found = listings_.find(directory);
+  if (found == listings_.end()) return;
+  std::vector<std::string>& names = found->second;
+  names.erase(std::remove(names.begin(), names.end(), entry), names.end());
 }
 
 }  // namespace zorvik

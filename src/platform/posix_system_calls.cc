@@ -1,23 +1,27 @@
+#include "platform/posix_system_calls.h"
+
 #include <dirent.h>
 #include <fcntl.h>
+#include <sys/file.h>
 #include <sys/stat.h>
 #include <unistd.h>
 
 #include <cerrno>
-#include <cstdio>
+#include <climits>
 #include <cstring>
-
-#include "platform/system_calls.h"
 
 namespace zorvik {
 
 namespace {
 
 SystemCalls::Result success(std::int64_t value) { return {value, 0}; }
-SystemCalls::Result failureFromErrno() { return {0, errno != 0 ? errno : EIO}; }
+int lastError() { return errno != 0 ? errno : EIO; }
+SystemCalls::Result failureFromErrno() { return {0, lastError()}; }
 
+// O_NONBLOCK: a FIFO in place of a game file must not hang the run at its
+// open; it is refused below once its kind is known.
 int openFlags(OpenAccess access, bool create) {
-  int flags = O_CLOEXEC;
+  int flags = O_CLOEXEC | O_NONBLOCK;
   switch (access) {
     case OpenAccess::readWrite: flags |= O_RDWR; break;
     case OpenAccess::writeOnly: flags |= O_WRONLY; break;
@@ -27,21 +31,29 @@ int openFlags(OpenAccess access, bool create) {
   return flags;
 }
 
+EntryKind kindOf(mode_t mode) {
+  if (S_ISREG(mode)) return EntryKind::file;
+  if (S_ISDIR(mode)) return EntryKind::directory;
+  return EntryKind::other;
+}
+
+std::string directoryOrDot(const std::string& directory) { return directory.empty() ? "." : directory; }
+
 }  // namespace
 
-SystemCalls::Result PosixSystemCalls::open(const std::string& path, OpenAccess access, bool create) {
+SystemCalls::Opened PosixSystemCalls::open(const std::string& path, OpenAccess access, bool create) {
   int fd;
   do {
     fd = ::open(path.c_str(), openFlags(access, create), 0666);
   } while (fd < 0 && errno == EINTR);
-  if (fd < 0) return failureFromErrno();
-  // A directory opens read-only without complaint; the run needs a file.
+  if (fd < 0) return {-1, lastError(), 0, EntryKind::file};
   struct stat status{};
-  if (::fstat(fd, &status) == 0 && S_ISDIR(status.st_mode)) {
+  if (::fstat(fd, &status) != 0) {
+    int error = lastError();
     ::close(fd);
-    return {0, EISDIR};
+    return {-1, error, 0, EntryKind::file};
   }
-  return success(fd);
+  return {fd, 0, static_cast<std::int64_t>(status.st_size), kindOf(status.st_mode)};
 }
 
 SystemCalls::Result PosixSystemCalls::readAt(int fd, std::uint8_t* buffer, std::size_t count,
@@ -74,14 +86,13 @@ SystemCalls::Result PosixSystemCalls::writeAt(int fd, const std::uint8_t* buffer
   return success(static_cast<std::int64_t>(done));
 }
 
-SystemCalls::Result PosixSystemCalls::fileSize(int fd) {
-  struct stat status{};
-  if (::fstat(fd, &status) != 0) return failureFromErrno();
-  return success(static_cast<std::int64_t>(status.st_size));
-}
-
 SystemCalls::Result PosixSystemCalls::truncate(int fd, std::int64_t size) {
   if (::ftruncate(fd, static_cast<off_t>(size)) != 0) return failureFromErrno();
+  return success(0);
+}
+
+SystemCalls::Result PosixSystemCalls::sync(int fd) {
+  if (::fsync(fd) != 0) return failureFromErrno();
   return success(0);
 }
 
@@ -102,28 +113,15 @@ SystemCalls::Result PosixSystemCalls::rename(const std::string& from, const std:
   return success(0);
 }
 
-EntryKind PosixSystemCalls::entryKind(const std::string& path, int& error) {
-  error = 0;
-  struct stat status{};
-  if (::stat(path.c_str(), &status) != 0) {
-    if (errno == ENOENT) return EntryKind::absent;
-    error = errno != 0 ? errno : EIO;
-    return EntryKind::other;
-  }
-  if (S_ISREG(status.st_mode)) return EntryKind::file;
-  if (S_ISDIR(status.st_mode)) return EntryKind::directory;
-  return EntryKind::other;
-}
-
 SystemCalls::Result PosixSystemCalls::listDirectory(const std::string& directory,
                                                     std::vector<std::string>& names) {
   names.clear();
-  DIR* stream = ::opendir(directory.empty() ? "." : directory.c_str());
+  DIR* stream = ::opendir(directoryOrDot(directory).c_str());
   if (stream == nullptr) return failureFromErrno();
   errno = 0;
   while (const dirent* entry = ::readdir(stream)) {
     std::string name = entry->d_name;
-    if (name != "." && name != "..") names.push_back(name);
+    if (name != "." && name != "..") names.push_back(std::move(name));
     errno = 0;
   }
   int readError = errno;
@@ -131,5 +129,44 @@ SystemCalls::Result PosixSystemCalls::listDirectory(const std::string& directory
   if (readError != 0) return {0, readError};
   return success(static_cast<std::int64_t>(names.size()));
 }
+
+SystemCalls::Result PosixSystemCalls::syncDirectory(const std::string& directory) {
+  int fd = ::open(directoryOrDot(directory).c_str(), O_RDONLY | O_DIRECTORY | O_CLOEXEC);
+  if (fd < 0) return failureFromErrno();
+  int error = ::fsync(fd) != 0 ? lastError() : 0;
+  ::close(fd);
+  // Some file systems cannot sync a directory at all; their entries are as
+  // durable as they get.
+  if (error == EINVAL || error == ENOTSUP) error = 0;
+  return {0, error};
+}
+
+SystemCalls::Result PosixSystemCalls::lockDirectory(const std::string& directory) {
+  int fd = ::open(directoryOrDot(directory).c_str(), O_RDONLY | O_DIRECTORY | O_CLOEXEC);
+  if (fd < 0) return failureFromErrno();
+  // flock, not fcntl: a lock of fcntl would go with the first close of any
+  // descriptor of the directory, whoever opened it.
+  if (::flock(fd, LOCK_EX | LOCK_NB) != 0) {
+    int error = errno == EWOULDBLOCK ? EAGAIN : lastError();
+    ::close(fd);
+    return {0, error};
+  }
+  return success(fd);
+}
+
+SystemCalls::Result PosixSystemCalls::unlock(int handle) {
+  // Closing the only descriptor of the lock releases it.
+  return close(handle);
+}
+
+SystemCalls::Result PosixSystemCalls::currentDirectory(std::string& path) {
+  char buffer[PATH_MAX];
+  if (::getcwd(buffer, sizeof buffer) == nullptr) return failureFromErrno();
+  path = buffer;
+  if (path.empty() || path.back() != '/') path += '/';
+  return success(0);
+}
+
+std::string PosixSystemCalls::describe(int error) { return std::strerror(error); }
 
 }  // namespace zorvik

@@ -12,50 +12,58 @@ namespace zorvik {
 // fallback, which retries a refused open with less access.
 enum class OpenAccess { readWrite, writeOnly, readOnly };
 
-enum class EntryKind { absent, file, directory, other };
+enum class EntryKind { file, directory, other };
 
-// One thin wrapper per system call. Results carry the operating system's error
-// code (errno) instead of setting a global, and nothing above this seam sees
-// errno. Tests replace it to inject failures or to record what was touched.
+// One thin wrapper per system call. Results carry an error code instead of
+// setting a global, and nothing above this seam sees errno. The codes are
+// errno values on every platform (another system translates its own), so one
+// table maps them to the run's failure numbers. Tests replace the seam to
+// inject failures or to record what was touched.
 class SystemCalls {
  public:
   struct Result {
-    std::int64_t value = 0;  // fd, byte count or size; meaningless on error
+    std::int64_t value = 0;  // byte count or handle; meaningless on error
     int error = 0;           // 0 on success, else an errno value
+    bool ok() const { return error == 0; }
+  };
+
+  // An open also says what it opened and how long it is, so that the run
+  // needs no status call of its own: a directory or a FIFO is refused where
+  // it is opened, and the size of a file is known from then on.
+  struct Opened {
+    int descriptor = -1;
+    int error = 0;
+    std::int64_t size = 0;
+    EntryKind kind = EntryKind::file;
     bool ok() const { return error == 0; }
   };
 
   virtual ~SystemCalls() = default;
 
   // Opens path, creating a missing file (mode 0666 before the umask) when
-  // create is set; never truncates.
-  virtual Result open(const std::string& path, OpenAccess access, bool create) = 0;
+  // create is set; never truncates and never blocks.
+  virtual Opened open(const std::string& path, OpenAccess access, bool create) = 0;
   virtual Result readAt(int fd, std::uint8_t* buffer, std::size_t count, std::int64_t offset) = 0;
   virtual Result writeAt(int fd, const std::uint8_t* buffer, std::size_t count, std::int64_t offset) = 0;
-  virtual Result fileSize(int fd) = 0;
   virtual Result truncate(int fd, std::int64_t size) = 0;
+  // Until this returns, what was written may not be on the disk.
+  virtual Result sync(int fd) = 0;
   virtual Result close(int fd) = 0;
   virtual Result remove(const std::string& path) = 0;
   virtual Result rename(const std::string& from, const std::string& to) = 0;
-  // Kind of the entry at path; "absent" only when the OS says no such entry.
-  virtual EntryKind entryKind(const std::string& path, int& error) = 0;
-  // Names in directory ("" is the current directory), without "." and "..".
+  // Names in directory ("" is the current directory), without "." and "..",
+  // in the order the system gives them.
   virtual Result listDirectory(const std::string& directory, std::vector<std::string>& names) = 0;
-};
-
-// The operating system itself.
-class PosixSystemCalls : public SystemCalls {
- public:
-  Result open(const std::string& path, OpenAccess access, bool create) override;
-  Result readAt(int fd, std::uint8_t* buffer, std::size_t count, std::int64_t offset) override;
-  Result writeAt(int fd, const std::uint8_t* buffer, std::size_t count, std::int64_t offset) override;
-  Result fileSize(int fd) override;
-  Result truncate(int fd, std::int64_t size) override;
-  Result close(int fd) override;
-  Result remove(const std::string& path) override;
-  Result rename(const std::string& from, const std::string& to) override;
-  EntryKind entryKind(const std::string& path, int& error) override;
-  Result listDirectory(const std::string& directory, std::vector<std::string>& names) override;
+  // Makes the creation, removal and renaming of entries in directory durable.
+  virtual Result syncDirectory(const std::string& directory) = 0;
+  // An advisory lock on directory for this process, without waiting: EAGAIN
+  // when another process holds it. value is the handle for unlock.
+  virtual Result lockDirectory(const std::string& directory) = 0;
+  virtual Result unlock(int handle) = 0;
+  // The absolute path of the current directory, ending in a separator.
+  virtual Result currentDirectory(std::string& path) = 0;
+  // The operating system's words for an error code.
+  virtual std::string describe(int error) = 0;
 };
 
 }  // namespace zorvik

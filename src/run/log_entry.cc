@@ -35,7 +35,7 @@ std::string dateText(const CalendarDate& date) {
 }  // namespace
 
 void writeLogEntry(RunContext& run) {
-  File log = run.files.open(run.gameDirectory, "ZORVIK.LOG");
+  File log = run.game.open("ZORVIK.LOG");
   std::int64_t position = appendPosition(log);
 
   std::string entry = " " + std::string(47, '*') + "\r\r\n";

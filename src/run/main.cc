@@ -6,7 +6,7 @@
 #include "platform/clock.h"
 #include "platform/console.h"
 #include "platform/random_source.h"
-#include "platform/system_calls.h"
+#include "platform/posix_system_calls.h"
 #include "run/game_directory.h"
 #include "run/run_driver.h"
 

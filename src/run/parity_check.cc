@@ -6,10 +6,15 @@ namespace {
 
 constexpr std::int64_t kBuildingFileSize = 6000;
 
+// Onto the entry that stands for ZORVIK.BAD, whatever its letter case.
+void moveAside(const Folder& game, const std::string& entry) {
+  game.rename(entry, game.entryFor("ZORVIK.BAD").value_or("ZORVIK.BAD"));
+}
+
 }  // namespace
 
 bool checkParity(RunContext& run) {
-  File data = run.files.open(run.gameDirectory, "ZORVIK.DAT");
+  File data = run.game.open("ZORVIK.DAT");
   std::int64_t size = data.size();
   data.close();
   if (size == kBuildingFileSize) {
@@ -32,7 +37,7 @@ bool checkParity(RunContext& run) {
     run.console.print(" Your data file is bad. :(");
     run.console.endLine();
   }
-  run.files.rename(run.gameDirectory, "ZORVIK.DAT", "ZORVIK.BAD");
+  moveAside(run.game, data.name());
   run.console.endLine();
   return false;
 }

@@ -1,7 +1,7 @@
 #include "run/run_driver.h"
 
+#include <exception>
 #include <new>
-#include <string>
 
 #include "buildings/building_effects.h"
 #include "buildings/building_construction.h"
@@ -22,11 +22,19 @@ namespace zorvik {
 
 namespace {
 
-void reportFailure(RunContext& run, PlatformServices& services, int number, const std::string& detail) {
+// Allocates nothing: it also reports a run that ran out of memory.
+void reportFailure(RunContext& run, ConsoleSink& diagnostics, int number, std::string_view detail,
+                   std::string_view cause = {}) {
   run.console.print(" Error nr. ");
   run.console.printNumber(number);
   run.console.endLine();
-  services.diagnostics.write("zorvik: " + detail + " (error " + std::to_string(number) + ")\n");
+  diagnostics.write("zorvik: ");
+  diagnostics.write(detail);
+  diagnostics.write(cause);
+  std::string_view digits = ConsoleNumber(number).text();
+  diagnostics.write(" (error");
+  diagnostics.write(digits.substr(0, digits.size() - 1));  // without the item's trailing blank
+  diagnostics.write(")\n");
 }
 
 }  // namespace
@@ -50,8 +58,10 @@ int runTurn(PlatformServices& services, std::string_view tail) {
   run.console.endLine();
   run.console.print(" Executing Zorvik! ");
   run.console.print(" Parity check: ");
+  // The one error trap of the run: whatever ends it early ends here, and the
+  // host still gets status 0 and a number to look up.
   try {
-    run.gameDirectory = formGameDirectory(tail);
+    run.game = Folder(run.files, formGameDirectory(tail));
     if (!checkParity(run)) return 0;
     run.buildings.clear();
     run.factories.clear();
@@ -59,9 +69,13 @@ int runTurn(PlatformServices& services, std::string_view tail) {
     writeLogEntry(run);
     run.console.endLine();
   } catch (const RunFailure& failure) {
-    reportFailure(run, services, failure.number(), failure.what());
+    reportFailure(run, services.diagnostics, failure.number(), failure.what());
   } catch (const std::bad_alloc&) {
-    reportFailure(run, services, failure::kOutOfMemory, "out of memory for texts");
+    reportFailure(run, services.diagnostics, failure::kOutOfMemory, "out of memory for texts");
+  } catch (const std::exception& fault) {
+    reportFailure(run, services.diagnostics, failure::kInternalError, "internal error: ", fault.what());
+  } catch (...) {
+    reportFailure(run, services.diagnostics, failure::kInternalError, "internal error of an unknown kind");
   }
   return 0;
 }

@@ -1,10 +1,10 @@
 #include "ships/freighter_cloaking.h"
 
 #include "hostfiles/cloak_files.h"
-#include "hostfiles/hull_lookup.h"
 #include "hostfiles/message_outbox.h"
 #include "hostfiles/ship_file.h"
 #include "platform/byte_text.h"
+#include "ships/candidate_hull.h"
 
 namespace zorvik {
 
@@ -31,18 +31,18 @@ void startCloaking(RunContext& run, ShipRecord& ship, std::int16_t& flag) {
   ship.orderCode = kCloakOrder;
   run.journal.countAction();
   flag = 1;
-  sendPlayerMessage(run, ship.owner, "s0", ship.shipId, std::string("<<< Cloaking ship >>>") + kCR + kCR);
+  sendPlayerMessage(run.game, ship.owner, "s0", ship.shipId, std::string("<<< Cloaking ship >>>") + kCR + kCR);
 }
 
 }  // namespace
 
 void cloakFreighters(RunContext& run) {
-  CloakFlags flags = readCloakFlags(run);
-  forEachShip(run, [&](int shipIndex, ShipRecord& ship) {
+  CloakFlags flags = readCloakFlags(run.game);
+  forEachShip(run.game, [&](int shipIndex, ShipRecord& ship) {
     std::int16_t& flag = flags[shipIndex];
     if (isCandidate(ship)) {
       // Looked up before the flag is seen: its notes come from every candidate.
-      readHullRecord(run, ship.hullNumber, ship.owner);
+      lookUpCandidateHull(run, ship);
       if (flag == 0 && hullIsFreighter(run.hullRecord)) startCloaking(run, ship, flag);
     }
     // A flag lasts only while the ship holds the order at a level of 10 or less.
@@ -50,10 +50,10 @@ void cloakFreighters(RunContext& run) {
     if (ship.cloakLevel > kCloakLevel) flag = 0;
     if (flag != 1 || ship.orderCode != kCloakOrder) return ShipWriteBack::skip;
     run.journal.countAction();
-    markCloakedShip(run, shipIndex);
+    markCloakedShip(run.game, shipIndex);
     return ShipWriteBack::write;
   });
-  writeCloakFlags(run, flags);
+  writeCloakFlags(run.game, flags);
 }
 
 }  // namespace zorvik

@@ -2,7 +2,7 @@
 
 #include <cstdint>
 
-#include "run/run_context.h"
+#include "state/run_context.h"
 
 namespace zorvik {
 

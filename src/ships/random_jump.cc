@@ -26,16 +26,16 @@ std::int16_t randomCoordinate(RunContext& run) {
 }  // namespace
 
 void randomJump(RunContext& run) {
-  forEachShip(run, [&](int shipIndex, ShipRecord& ship) {
+  forEachShip(run.game, [&](int shipIndex, ShipRecord& ship) {
     if (!jumps(ship, run.config.randomJumpHull)) return ShipWriteBack::skip;
     ship.fuel = static_cast<std::int16_t>(ship.fuel - kJumpFuel);
     ship.positionX = randomCoordinate(run);
     ship.positionY = randomCoordinate(run);
-    writeShipPosition(run, shipIndex, ship.positionX, ship.positionY);
+    writeShipPosition(run.game, shipIndex, ship.positionX, ship.positionY);
     ship.courseX = 0;
     ship.courseY = 0;
     ship.speed = 0;
-    sendPlayerMessage(run, ship.owner, "s0", ship.shipId, std::string("<<< Random jump >>>") + kCR + kCR);
+    sendPlayerMessage(run.game, ship.owner, "s0", ship.shipId, std::string("<<< Random jump >>>") + kCR + kCR);
     return ShipWriteBack::write;
   });
 }

@@ -1,6 +1,6 @@
 #pragma once
 
-#include "run/run_context.h"
+#include "state/run_context.h"
 
 namespace zorvik {
 

@@ -45,7 +45,7 @@ constexpr std::int64_t kBuildingFileSize = kBuildingEntries * 2;
 constexpr std::int64_t kFactoryFileSize = kFactoryEntries * 2;
 
 void loadBuildingFile(RunContext& run) {
-  File file = run.files.open(run.gameDirectory, "ZORVIK.DAT");
+  File file = run.game.open("ZORVIK.DAT");
   if (file.size() == kBuildingFileSize) {
     auto entries = readTable<kBuildingEntries>(file);
     for (int k = 1; k <= BuildingTable::kEntryCount; ++k) {
@@ -60,7 +60,7 @@ void loadBuildingFile(RunContext& run) {
 // afresh with every flag clear. A longer one is cut back to its 1000 bytes so
 // that its flags survive and this run's changes can be saved.
 void repairFactoryFile(RunContext& run) {
-  File file = run.files.open(run.gameDirectory, "ZORVIK2.DAT");
+  File file = run.game.open("ZORVIK2.DAT");
   std::int64_t size = file.size();
   if (size > kFactoryFileSize) {
     file.cutTo(kFactoryFileSize);
@@ -72,7 +72,7 @@ void repairFactoryFile(RunContext& run) {
 }
 
 void loadFactoryFile(RunContext& run) {
-  File file = run.files.open(run.gameDirectory, "ZORVIK2.DAT");
+  File file = run.game.open("ZORVIK2.DAT");
   auto entries = readTable<kFactoryEntries>(file);
   for (int p = 1; p <= FactoryTable::kEntryCount; ++p) {
     run.factories.entry(p) = loadedValue(run, entries[static_cast<std::size_t>(p - 1)], " *BAD VALUE IN ZORVIK2.DAT* ");
@@ -86,7 +86,7 @@ template <std::size_t N, typename EntryOf>
 void saveTable(RunContext& run, std::string_view name, EntryOf entryOf, std::int16_t replacementForLarge,
                std::string_view sizeNote) {
   constexpr std::int64_t kSize = static_cast<std::int64_t>(N) * 2;
-  File file = run.files.open(run.gameDirectory, name);
+  File file = run.game.open(name);
   if (file.size() == kSize) {
     std::array<Int16LE, N> entries;
     for (std::size_t k = 0; k < N; ++k) entries[k] = savedValue(entryOf(static_cast<int>(k) + 1), replacementForLarge);

@@ -3,9 +3,9 @@
 #include <array>
 #include <cstdint>
 
-namespace zorvik {
+#include "hostfiles/game_limits.h"
 
-inline constexpr int kPlanetCount = 500;
+namespace zorvik {
 
 // The six kinds of building counted per planet record.
 enum class BuildingKind {

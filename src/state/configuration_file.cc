@@ -33,7 +33,7 @@ AddonConfig upgradeFromOldLayout(const std::array<std::uint8_t, kOldSize>& old) 
 }  // namespace
 
 void readConfiguration(RunContext& run) {
-  File file = run.files.open(run.gameDirectory, "ZORVIK.CFG");
+  File file = run.game.open("ZORVIK.CFG");
   if (file.size() < kCurrentSize) {
     std::array<std::uint8_t, kOldSize> old{};
     file.read(0, old);
@@ -41,7 +41,7 @@ void readConfiguration(RunContext& run) {
   }
   file.close();
 
-  File current = run.files.open(run.gameDirectory, "ZORVIK.CFG");
+  File current = run.game.open("ZORVIK.CFG");
   std::int64_t size = current.size();
   if (size != kCurrentSize) {
     run.console.print(" WRONG SIZE (");

@@ -48,7 +48,7 @@ class BuildingsGameTest : public GameTest {
     std::string directory = root + "expected-" + std::to_string(expectedCount_++) + "/";
     std::filesystem::create_directory(directory);
     gamekit::GameBuilder expected(directory);
-    for (int i = 1; i <= gamekit::GameBuilder::kPlanets; ++i) expected.planet(i) = game.planet(i);
+    for (int i = 1; i <= kPlanetCount; ++i) expected.planet(i) = game.planet(i);
     expected.config = game.config;
     expected.buildings = game.buildings;
     expected.factories = game.factories;

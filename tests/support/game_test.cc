@@ -46,7 +46,7 @@ std::string GameTest::runTurnWithTail(std::string_view tail) {
 RunContext& GameTest::context() {
   if (!context_) {
     context_ = std::make_unique<RunContext>(*services_);
-    context_->gameDirectory = gameDirectory;
+    context_->game = Folder(context_->files, gameDirectory);
   }
   return *context_;
 }

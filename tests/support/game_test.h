@@ -13,7 +13,7 @@
 #include "platform/testing/fault_injecting_system_calls.h"
 #include "platform/testing/fixed_clock.h"
 #include "platform/testing/scripted_random.h"
-#include "run/run_context.h"
+#include "state/run_context.h"
 
 namespace zorvik::testing {
 

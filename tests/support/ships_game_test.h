@@ -37,7 +37,7 @@ class ShipsGameTest : public GameTest {
   // can play the owner's changes for the next run on top of it.
   void takeShipsFromDisk() {
     auto ships = gamekit::readShips(pathOf("SHIP.HST"));
-    for (int i = 1; i <= gamekit::GameBuilder::kShips; ++i) game.ship(i) = ships[static_cast<std::size_t>(i - 1)];
+    for (int i = 1; i <= kShipCount; ++i) game.ship(i) = ships[static_cast<std::size_t>(i - 1)];
   }
 
   // The second log line of a run on the fixed clock's date.

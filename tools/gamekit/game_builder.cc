@@ -40,8 +40,8 @@ std::string lower(std::string name) {
 
 GameBuilder::GameBuilder(std::string directory) : directory_(std::move(directory)) {
   if (!directory_.empty() && directory_.back() != '/') directory_ += '/';
-  planets_.resize(kPlanets);
-  for (int i = 1; i <= kPlanets; ++i) {
+  planets_.resize(kPlanetCount);
+  for (int i = 1; i <= kPlanetCount; ++i) {
     PlanetRecord& record = planets_[static_cast<std::size_t>(i - 1)];
     record.planetId = static_cast<std::int16_t>(i);
     record.friendlyCode.set("abc");
@@ -50,8 +50,8 @@ GameBuilder::GameBuilder(std::string directory) : directory_(std::move(directory
     fillPattern(record.host65, i, 65);
     fillPattern(record.host79, i, 79);
   }
-  ships_.resize(kShips);
-  for (int i = 1; i <= kShips; ++i) {
+  ships_.resize(kShipCount);
+  for (int i = 1; i <= kShipCount; ++i) {
     ShipRecord& record = ships_[static_cast<std::size_t>(i - 1)];
     record.shipId = static_cast<std::int16_t>(i);
     record.friendlyCode.set("xyz");
@@ -66,12 +66,12 @@ GameBuilder::GameBuilder(std::string directory) : directory_(std::move(directory
 }
 
 PlanetRecord& GameBuilder::planet(int recordIndex) {
-  if (recordIndex < 1 || recordIndex > kPlanets) throw std::out_of_range("no planet record");
+  if (recordIndex < 1 || recordIndex > kPlanetCount) throw std::out_of_range("no planet record");
   return planets_[static_cast<std::size_t>(recordIndex - 1)];
 }
 
 ShipRecord& GameBuilder::ship(int shipIndex) {
-  if (shipIndex < 1 || shipIndex > kShips) throw std::out_of_range("no ship record");
+  if (shipIndex < 1 || shipIndex > kShipCount) throw std::out_of_range("no ship record");
   return ships_[static_cast<std::size_t>(shipIndex - 1)];
 }
 
@@ -109,7 +109,7 @@ void GameBuilder::writeShipFile() const {
 
 void GameBuilder::writeShipPositions() const {
   Bytes bytes;
-  for (int i = 1; i <= kShips; ++i) {
+  for (int i = 1; i <= kShipCount; ++i) {
     HostBytes<8> record{};
     fillPattern(record, i, 0);
     append(bytes, Bytes(record.begin(), record.end()));
@@ -231,10 +231,10 @@ std::vector<Record> readRecords(const std::string& path, std::size_t count) {
 }
 
 std::vector<PlanetRecord> readPlanets(const std::string& path) {
-  return readRecords<PlanetRecord>(path, GameBuilder::kPlanets);
+  return readRecords<PlanetRecord>(path, kPlanetCount);
 }
 
-std::vector<ShipRecord> readShips(const std::string& path) { return readRecords<ShipRecord>(path, GameBuilder::kShips); }
+std::vector<ShipRecord> readShips(const std::string& path) { return readRecords<ShipRecord>(path, kShipCount); }
 
 std::int16_t int16At(const Bytes& bytes, std::size_t offset) {
   if (offset + 2 > bytes.size()) throw std::out_of_range("no int16 at " + std::to_string(offset));

@@ -7,6 +7,7 @@
 #include <string>
 #include <vector>
 
+#include "hostfiles/game_limits.h"
 #include "hostfiles/hull_record.h"
 #include "hostfiles/planet_record.h"
 #include "hostfiles/ship_record.h"
@@ -24,9 +25,6 @@ using Bytes = std::vector<std::uint8_t>;
 // a pattern, so that a test sees any byte that a rule should not have touched.
 class GameBuilder {
  public:
-  static constexpr int kPlanets = 500;
-  static constexpr int kShips = 500;
-
   explicit GameBuilder(std::string directory);
 
   PlanetRecord& planet(int recordIndex);
@@ -38,8 +36,8 @@ class GameBuilder {
   AddonConfig config;
   BuildingTable buildings;
   FactoryTable factories;
-  std::array<std::int16_t, 500> cloakFlags{};
-  std::array<std::int16_t, 500> cloakMarks{};
+  std::array<std::int16_t, kShipCount> cloakFlags{};
+  std::array<std::int16_t, kShipCount> cloakMarks{};
 
   Bytes planetFileLead{0x5a, 0xa5};
   Bytes planetFileTail{'H', 'O', 'S', 'T', ' ', 'T', 'A', 'I', 'L', 0x1f};

@@ -7,10 +7,6 @@ namespace zorvik::testing {
 
 namespace {
 
-bool endsWith(const std::string& text, const std::string& suffix) {
-  return text.size() >= suffix.size() && text.compare(text.size() - suffix.size(), suffix.size(), suffix) == 0;
-}
-
 std::string lastComponent(const std::string& path) {
   std::size_t slash = path.find_last_of('/');
   return slash == std::string::npos ? path : path.substr(slash + 1);
@@ -31,6 +27,20 @@ std::vector<std::string> FaultInjectingSystemCalls::touched(Operation operation)
   return names;
 }
 
+std::vector<std::string> FaultInjectingSystemCalls::opened() const {
+  std::vector<std::string> names;
+  for (const Call& call : calls_) {
+    if (call.operation == Operation::open && call.error == 0) names.push_back(lastComponent(call.path));
+  }
+  return names;
+}
+
+int FaultInjectingSystemCalls::count(Operation operation, const std::string& suffix) const {
+  return static_cast<int>(std::count_if(calls_.begin(), calls_.end(), [&](const Call& call) {
+    return call.operation == operation && call.path.ends_with(suffix);
+  }));
+}
+
 std::string FaultInjectingSystemCalls::resolve(const std::string& path) const {
   if (currentDirectory_.empty() || (!path.empty() && path[0] == '/')) return path;
   std::string base = currentDirectory_;
@@ -46,7 +56,7 @@ std::string FaultInjectingSystemCalls::pathOf(int fd) const {
 int FaultInjectingSystemCalls::enter(Operation operation, const std::string& path) {
   calls_.push_back({operation, path});
   for (Fault& fault : faults_) {
-    if (fault.operation != operation || !endsWith(path, fault.suffix) || fault.remaining <= 0) continue;
+    if (fault.operation != operation || !path.ends_with(fault.suffix) || fault.remaining <= 0) continue;
     if (--fault.remaining == 0) {
       if (fault.persistent) fault.remaining = 1;
       return fault.error;
@@ -55,37 +65,42 @@ int FaultInjectingSystemCalls::enter(Operation operation, const std::string& pat
   return 0;
 }
 
-SystemCalls::Result FaultInjectingSystemCalls::open(const std::string& path, OpenAccess access, bool create) {
+SystemCalls::Opened FaultInjectingSystemCalls::open(const std::string& path, OpenAccess access, bool create) {
   std::string real = resolve(path);
-  if (int error = enter(Operation::open, real)) return {0, error};
+  if (int error = enter(Operation::open, real)) return leave(Opened{-1, error, 0, EntryKind::file});
   bool refused = access != OpenAccess::readOnly &&
                  std::find(readOnly_.begin(), readOnly_.end(), real) != readOnly_.end();
-  if (refused) return {0, EACCES};
-  Result result = real_.open(real, access, create);
-  if (result.ok()) openFiles_[static_cast<int>(result.value)] = real;
-  return result;
+  if (refused) return leave(Opened{-1, EACCES, 0, EntryKind::file});
+  Opened opened = leave(real_.open(real, access, create));
+  if (!opened.ok()) return opened;
+  if (int error = enter(Operation::status, real)) {
+    real_.close(opened.descriptor);
+    return {-1, error, 0, EntryKind::file};
+  }
+  openFiles_[opened.descriptor] = real;
+  return opened;
 }
 
 SystemCalls::Result FaultInjectingSystemCalls::readAt(int fd, std::uint8_t* buffer, std::size_t count,
                                                       std::int64_t offset) {
   if (int error = enter(Operation::read, pathOf(fd))) return {0, error};
-  return real_.readAt(fd, buffer, count, offset);
+  return leave(real_.readAt(fd, buffer, count, offset));
 }
 
 SystemCalls::Result FaultInjectingSystemCalls::writeAt(int fd, const std::uint8_t* buffer, std::size_t count,
                                                        std::int64_t offset) {
   if (int error = enter(Operation::write, pathOf(fd))) return {0, error};
-  return real_.writeAt(fd, buffer, count, offset);
-}
-
-SystemCalls::Result FaultInjectingSystemCalls::fileSize(int fd) {
-  if (int error = enter(Operation::size, pathOf(fd))) return {0, error};
-  return real_.fileSize(fd);
+  return leave(real_.writeAt(fd, buffer, count, offset));
 }
 
 SystemCalls::Result FaultInjectingSystemCalls::truncate(int fd, std::int64_t size) {
   if (int error = enter(Operation::truncate, pathOf(fd))) return {0, error};
-  return real_.truncate(fd, size);
+  return leave(real_.truncate(fd, size));
+}
+
+SystemCalls::Result FaultInjectingSystemCalls::sync(int fd) {
+  if (int error = enter(Operation::sync, pathOf(fd))) return {0, error};
+  return leave(real_.sync(fd));
 }
 
 SystemCalls::Result FaultInjectingSystemCalls::close(int fd) {
@@ -93,35 +108,52 @@ SystemCalls::Result FaultInjectingSystemCalls::close(int fd) {
   openFiles_.erase(fd);
   int error = enter(Operation::close, path);
   Result result = real_.close(fd);
-  return error != 0 ? Result{0, error} : result;
+  return leave(error != 0 ? Result{0, error} : result);
 }
 
 SystemCalls::Result FaultInjectingSystemCalls::remove(const std::string& path) {
   std::string real = resolve(path);
   if (int error = enter(Operation::remove, real)) return {0, error};
-  return real_.remove(real);
+  return leave(real_.remove(real));
 }
 
 SystemCalls::Result FaultInjectingSystemCalls::rename(const std::string& from, const std::string& to) {
   std::string realFrom = resolve(from);
   if (int error = enter(Operation::rename, realFrom)) return {0, error};
-  return real_.rename(realFrom, resolve(to));
-}
-
-EntryKind FaultInjectingSystemCalls::entryKind(const std::string& path, int& error) {
-  std::string real = resolve(path);
-  if (int injected = enter(Operation::lookUp, real)) {
-    error = injected;
-    return EntryKind::other;
-  }
-  return real_.entryKind(real, error);
+  return leave(real_.rename(realFrom, resolve(to)));
 }
 
 SystemCalls::Result FaultInjectingSystemCalls::listDirectory(const std::string& directory,
                                                              std::vector<std::string>& names) {
   std::string real = directory.empty() ? resolve(".") : resolve(directory);
   if (int error = enter(Operation::list, real)) return {0, error};
-  return real_.listDirectory(real, names);
+  return leave(real_.listDirectory(real, names));
+}
+
+SystemCalls::Result FaultInjectingSystemCalls::syncDirectory(const std::string& directory) {
+  std::string real = directory.empty() ? resolve(".") : resolve(directory);
+  if (int error = enter(Operation::syncDirectory, real)) return {0, error};
+  return leave(real_.syncDirectory(real));
+}
+
+SystemCalls::Result FaultInjectingSystemCalls::lockDirectory(const std::string& directory) {
+  std::string real = directory.empty() ? resolve(".") : resolve(directory);
+  if (int error = enter(Operation::lock, real)) return {0, error};
+  Result locked = leave(real_.lockDirectory(real));
+  if (locked.ok()) openFiles_[static_cast<int>(locked.value)] = real;
+  return locked;
+}
+
+SystemCalls::Result FaultInjectingSystemCalls::unlock(int handle) {
+  openFiles_.erase(handle);
+  return real_.unlock(handle);
+}
+
+SystemCalls::Result FaultInjectingSystemCalls::currentDirectory(std::string& path) {
+  if (currentDirectory_.empty()) return real_.currentDirectory(path);
+  path = currentDirectory_;
+  if (path.back() != '/') path += '/';
+  return {0, 0};
 }
 
 }  // namespace zorvik::testing

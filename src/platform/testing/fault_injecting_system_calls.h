@@ -1,16 +1,15 @@
 #pragma once
 
-#include <functional>
 #include <map>
-#include <optional>
 #include <string>
 #include <vector>
 
-#include "platform/system_calls.h"
+#include "platform/posix_system_calls.h"
 
 namespace zorvik::testing {
 
-enum class Operation { lookUp, list, open, read, write, size, truncate, close, remove, rename };
+// status: the look at what an open opened, which the open makes itself.
+enum class Operation { list, open, status, read, write, truncate, sync, close, remove, rename, syncDirectory, lock };
 
 // The operating system with faults on demand, for tests: it can refuse rights
 // on chosen files, fail a chosen call with a chosen errno, place the current
@@ -20,6 +19,7 @@ class FaultInjectingSystemCalls : public SystemCalls {
   struct Call {
     Operation operation;
     std::string path;
+    int error = 0;  // what the call returned, injected or not
   };
 
   // Relative paths are taken inside directory, as if it were the current one.
@@ -33,17 +33,25 @@ class FaultInjectingSystemCalls : public SystemCalls {
   const std::vector<Call>& calls() const { return calls_; }
   // Names (last path component) that operation touched, in order.
   std::vector<std::string> touched(Operation operation) const;
+  // Names of the files that were opened, leaving out the attempts that failed.
+  std::vector<std::string> opened() const;
+  // How many calls of operation were made on paths ending in suffix.
+  int count(Operation operation, const std::string& suffix = "") const;
 
-  Result open(const std::string& path, OpenAccess access, bool create) override;
+  Opened open(const std::string& path, OpenAccess access, bool create) override;
   Result readAt(int fd, std::uint8_t* buffer, std::size_t count, std::int64_t offset) override;
   Result writeAt(int fd, const std::uint8_t* buffer, std::size_t count, std::int64_t offset) override;
-  Result fileSize(int fd) override;
   Result truncate(int fd, std::int64_t size) override;
+  Result sync(int fd) override;
   Result close(int fd) override;
   Result remove(const std::string& path) override;
   Result rename(const std::string& from, const std::string& to) override;
-  EntryKind entryKind(const std::string& path, int& error) override;
   Result listDirectory(const std::string& directory, std::vector<std::string>& names) override;
+  Result syncDirectory(const std::string& directory) override;
+  Result lockDirectory(const std::string& directory) override;
+  Result unlock(int handle) override;
+  Result currentDirectory(std::string& path) override;
+  std::string describe(int error) override { return real_.describe(error); }
 
  private:
   struct Fault {
@@ -58,6 +66,12 @@ class FaultInjectingSystemCalls : public SystemCalls {
   std::string pathOf(int fd) const;
   // Records the call; returns the injected error, or 0.
   int enter(Operation operation, const std::string& path);
+  // Records what the call returned.
+  template <typename Outcome>
+  Outcome leave(Outcome outcome) {
+    calls_.back().error = outcome.error;
+    return outcome;
+  }
 
   PosixSystemCalls real_;
   std::string currentDirectory_;

@@ -1,4 +1,4 @@
-#include "run/run_journal.h"
+#include "state/run_journal.h"
 
 #include "hostfiles/wrapping_arithmetic.h"
 #include "platform/byte_text.h"
