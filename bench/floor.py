@@ -33,9 +33,9 @@ import dataclasses
 import os
 
 MERGE_GAP = 4096
-JOURNAL = "ZORVIK.JNL"
+JOURNAL = {"ZORVIK.JNL", "ZORVIK.JN~"}
 # Calls that are the program's own cost, never the rules' traffic.
-NOT_TRAFFIC = {"list", "syncDirectory", "lock", "unlock", "sync", "currentDirectory"}
+NOT_TRAFFIC = {"list", "syncDirectory", "lock", "unlock", "sync", "modificationTime", "currentDirectory"}
 ENOENT = 2
 
 
@@ -63,7 +63,7 @@ def read_trace(path: str) -> list[Call]:
 
 
 def is_journal(path: str) -> bool:
-    return os.path.basename(path).upper() == JOURNAL
+    return os.path.basename(path).upper() in JOURNAL
 
 
 def merge(ranges: list[tuple[int, int, int]]) -> list[tuple[int, int, int]]:

@@ -93,6 +93,10 @@ SystemCalls::Result RecordingSystemCalls::unlock(int handle) {
   return note("unlock", handle, std::move(path), 0, 0, real_.unlock(handle));
 }
 
+SystemCalls::Result RecordingSystemCalls::modificationTime(const std::string& path) {
+  return note("modificationTime", -1, path, 0, 0, real_.modificationTime(path));
+}
+
 SystemCalls::Result RecordingSystemCalls::currentDirectory(std::string& path) {
   Result result = real_.currentDirectory(path);
   return note("currentDirectory", -1, path, 0, 0, result);

@@ -128,7 +128,8 @@ class Game:
     name: str
     master: str
     messages: int = 0  # sent by one turn
-    turn_calls: dict = dataclasses.field(default_factory=dict)
+    traces: dict = dataclasses.field(default_factory=dict)  # kind of record: its file
+    calls: dict = dataclasses.field(default_factory=dict)  # kind of record: system calls by name
     floor_calls: dict = dataclasses.field(default_factory=dict)
     floor_program: str | None = None
 
@@ -153,28 +154,19 @@ class Bench:
         game = Game(name, master)
         self.games[name] = game
 
-        traced = os.path.join(self.work, "traced-" + name)
-        copy_game(master, traced)
-        trace_path = os.path.join(self.work, name + ".trace")
-        before = outbox_count(traced)
-        console = run_checked([self.binary("bench", "trace_turn"), trace_path, traced], cwd=self.work).stdout
-        if "ok." not in console or "Error nr." in console:
-            sys.exit(f"run_bench: the turn on {name} did not complete:\n{console}")
-        game.messages = outbox_count(traced) - before
-        calls = floor.read_trace(trace_path)
-        for call in calls:
-            key = call.operation if call.error == 0 else "failed " + call.operation
-            game.turn_calls[key] = game.turn_calls.get(key, 0) + 1
-
-        # The program itself must do what the recorded turn did.
+        # The rules' own traffic, from which the floor is made, and the
+        # whole turn, journal and lock included.
+        rules_dir = self.trace(game, "rules", ["--rules"])
+        turn_dir = self.trace(game, "turn", [])
+        self.expect_same_sizes(rules_dir, turn_dir, f"the turn on {name}")
         played = os.path.join(self.work, "played-" + name)
         copy_game(master, played)
         run_checked([self.binary("zorvik"), played], cwd=self.work)
-        self.expect_same_sizes(traced, played, f"the turn on {name}")
+        self.expect_same_sizes(rules_dir, played, f"zorvik on {name}")
         shutil.rmtree(played)
 
         if with_floor:
-            result = floor.floor_of(calls, traced)
+            result = floor.floor_of(floor.read_trace(game.traces["rules"]), rules_dir)
             source = os.path.join(self.work, name + "-floor.c")
             with open(source, "w", encoding="utf-8") as out:
                 out.write(result.source)
@@ -183,12 +175,32 @@ class Bench:
             floored = os.path.join(self.work, "floored-" + name)
             copy_game(master, floored)
             run_checked([program, floored])
-            self.expect_same_sizes(traced, floored, f"the floor of {name}")
+            self.expect_same_sizes(rules_dir, floored, f"the floor of {name}")
             shutil.rmtree(floored)
             game.floor_program = program
             game.floor_calls = result.calls
-        shutil.rmtree(traced)
+        shutil.rmtree(rules_dir)
+        shutil.rmtree(turn_dir)
         return game
+
+    def trace(self, game: Game, kind: str, options: list[str]) -> str:
+        """Records a turn of kind on a fresh copy; returns the copy."""
+        directory = os.path.join(self.work, f"{kind}-{game.name}")
+        copy_game(game.master, directory)
+        path = os.path.join(self.work, f"{game.name}.{kind}.trace")
+        before = outbox_count(directory)
+        console = run_checked([self.binary("bench", "trace_turn")] + options + [path, directory],
+                              cwd=self.work).stdout
+        if "ok." not in console or "Error nr." in console:
+            sys.exit(f"run_bench: the {kind} of {game.name} did not complete:\n{console}")
+        game.messages = outbox_count(directory) - before
+        game.traces[kind] = path
+        counts: dict[str, int] = {}
+        for call in floor.read_trace(path):
+            key = call.operation if call.error == 0 else "failed " + call.operation
+            counts[key] = counts.get(key, 0) + 1
+        game.calls[kind] = counts
+        return directory
 
     @staticmethod
     def expect_same_sizes(expected_dir: str, actual_dir: str, what: str) -> None:
@@ -279,7 +291,7 @@ LABELS = {
     "typical": "typical game",
     "worst-300": "worst case, 300 other files",
     "worst-lower": "worst case, host files in lower case",
-    "worst-lower-300": "the same, 300 other files",
+    "worst-lower-300": "worst case, lower case, 300 other files",
     "typical-log": "typical game, 1 GiB ZORVIK.LOG",
     "typical-outbox": "typical game, 30,000 messages in the outbox",
 }
@@ -288,7 +300,7 @@ LABELS = {
 def main() -> int:
     parser = argparse.ArgumentParser(description=__doc__.splitlines()[0])
     parser.add_argument("--build-dir", required=True, help="the CMake build directory (holds zorvik and bench/)")
-    parser.add_argument("--rounds", type=int, default=100, help="samples of every process (default 100)")
+    parser.add_argument("--rounds", type=int, default=200, help="samples of every process (default 200)")
     parser.add_argument("--quick", action="store_true", help="the typical game only, 3 rounds: checks, no figures")
     parser.add_argument("--work", default="/dev/shm" if os.path.isdir("/dev/shm") else None,
                         help="where the games go; a tmpfs (default /dev/shm)")
@@ -378,19 +390,21 @@ def report(bench: Bench, names: list[str], rounds: int, cpu: int) -> int:
         for label, path in (("shared", turn), ("static", static_turn)):
             stripped = stripped_size(path, bench.work)
             print(f"  zorvik, {label:8} {os.path.getsize(path):9d} bytes as built, {stripped} stripped")
-        static_peak = max(sample.peak_kib for sample in samples["typical static"])
-        shared_peak = max(sample.peak_kib for sample in samples["typical"])
-        print(f"  peak memory of the typical turn: shared {shared_peak} KiB, static {static_peak} KiB")
+        peaks = {label: max(sample.peak_kib for sample in samples[label])
+                 for label in ("typical", "typical static", "empty", "empty static")}
+        print(f"  peak memory, KiB: typical turn shared {peaks['typical']}, static {peaks['typical static']}; "
+              f"empty C++ program shared {peaks['empty']}, static {peaks['empty static']}")
 
-    print("\nSystem calls of one turn, as the program makes them through its file-system seam"
-          " (each open also looks at what it opened), and of its floor")
+    print("\nSystem calls of one turn through the program's file-system seam (each open also looks at what"
+          " it opened), of the rules alone (no journal, no lock), and of the floor")
     for name in names:
         game = bench.games[name]
-        turn_calls = ", ".join(f"{count} {call}" for call, count in sorted(game.turn_calls.items()))
-        print(f"  {name:16} turn:  {turn_calls}")
+        for kind in ("turn", "rules"):
+            calls = ", ".join(f"{count} {call}" for call, count in sorted(game.calls[kind].items()))
+            print(f"  {name if kind == 'turn' else '':16} {kind + ':':7} {calls}")
         if game.floor_calls:
             floor_calls = ", ".join(f"{count} {call}" for call, count in game.floor_calls.items() if count)
-            print(f"  {'':16} floor: {floor_calls}")
+            print(f"  {'':16} floor:  {floor_calls}")
     return 0
 
 
