@@ -99,12 +99,20 @@ def c_string(text: str) -> str:
 
 def floor_of(calls: list[Call], game_directory: str) -> Floor:
     prefix = game_directory if game_directory.endswith("/") else game_directory + "/"
-    # First pass: which read and write ranges of each open survive, and where.
-    events = []  # (kind, OpenFile or Call, event index)
+
+    def path_of(path: str) -> str:
+        if path.startswith(prefix):
+            return f"inGame({c_string(path[len(prefix):])})"
+        return c_string(path)
+
+    # Statements in the turn's order: (kind of call, C text); a read or write
+    # leaves a gap that gets its merged range once its file is closed.
+    statements: list[tuple[str, str] | None] = []
+    ranges_at: dict[int, tuple[str, str]] = {}
     open_files: dict[int, OpenFile] = {}
     free_slots: list[int] = []
     slot_count = 0
-    emitted_ranges: dict[int, tuple[str, OpenFile, int, int]] = {}
+    largest = 1
     for call in calls:
         if call.operation in NOT_TRAFFIC or is_journal(call.path):
             continue
@@ -113,69 +121,46 @@ def floor_of(calls: list[Call], game_directory: str) -> Floor:
                 continue  # a name looked for as written, before the look-up
             raise ValueError(f"the turn failed at {call.operation} {call.path} (errno {call.error}); "
                              "a floor is made from a completed turn")
-        index = len(events)
         if call.operation == "open":
             if free_slots:
                 slot = free_slots.pop()
             else:
                 slot, slot_count = slot_count, slot_count + 1
-            file = OpenFile(call.path, slot)
-            open_files[call.descriptor] = file
-            events.append(("open", file, index))
+            open_files[call.descriptor] = OpenFile(call.path, slot)
+            statements.append(("open", f"openAs({slot}, {path_of(call.path)});"))
         elif call.operation in ("read", "write"):
             file = open_files[call.descriptor]
-            ranges = file.reads if call.operation == "read" else file.writes
             if call.length > 0:
-                ranges.append((call.offset, call.offset + call.length, index))
-            events.append(("skip", None, index))
+                ranges = file.reads if call.operation == "read" else file.writes
+                ranges.append((call.offset, call.offset + call.length, len(statements)))
+            statements.append(None)
         elif call.operation == "close":
             file = open_files.pop(call.descriptor)
-            for kind, ranges in (("read", file.reads), ("write", file.writes)):
+            for direction, ranges in (("read", file.reads), ("write", file.writes)):
                 for offset, end, first in merge(ranges):
-                    emitted_ranges[first] = (kind, file, offset, end - offset)
+                    largest = max(largest, end - offset)
+                    ranges_at[first] = ("p" + direction, f"{direction}At({file.slot}, {end - offset}, {offset});")
             free_slots.append(file.slot)
             free_slots.sort(reverse=True)
-            events.append(("close", file, index))
+            statements.append(("close", f"closeSlot({file.slot});"))
         elif call.operation == "truncate":
-            events.append(("truncate", (open_files[call.descriptor], call.offset), index))
-        elif call.operation in ("remove", "rename"):
-            events.append((call.operation, call, index))
+            statements.append(("other", f"cutTo({open_files[call.descriptor].slot}, {call.offset});"))
+        elif call.operation == "remove":
+            statements.append(("other", f"removeFile({path_of(call.path)});"))
+        elif call.operation == "rename":
+            statements.append(("other", f"renameFile({path_of(call.path)}, {path_of(call.detail)});"))
         else:
             raise ValueError(f"unknown call in the trace: {call.operation}")
     if open_files:
         raise ValueError("the trace ends with files open")
 
-    def path_of(path: str) -> str:
-        if path.startswith(prefix):
-            return f"inGame({c_string(path[len(prefix):])})"
-        return c_string(path)
-
     body = []
     counts = {"open": 0, "pread": 0, "pwrite": 0, "close": 0, "other": 0}
-    largest = 1
-    for kind, item, index in events:
-        if kind == "open":
-            body.append(f"openAs({item.slot}, {path_of(item.path)});")
-            counts["open"] += 1
-        elif kind == "close":
-            body.append(f"closeSlot({item.slot});")
-            counts["close"] += 1
-        elif kind == "truncate":
-            file, size = item
-            body.append(f"cutTo({file.slot}, {size});")
-            counts["other"] += 1
-        elif kind == "remove":
-            body.append(f"removeFile({path_of(item.path)});")
-            counts["other"] += 1
-        elif kind == "rename":
-            body.append(f"renameFile({path_of(item.path)}, {path_of(item.detail)});")
-            counts["other"] += 1
-        if index in emitted_ranges:
-            direction, file, offset, length = emitted_ranges[index]
-            largest = max(largest, length)
-            body.append(f"{direction}At({file.slot}, {length}, {offset});")
-            counts["p" + direction] += 1
-
+    for index, statement in enumerate(statements):
+        for emitted in (statement, ranges_at.get(index)):
+            if emitted is not None:
+                counts[emitted[0]] += 1
+                body.append(emitted[1])
     source = FLOOR_TEMPLATE.format(buffer=largest, slots=max(slot_count, 1), paths=2 * 4096,
                                    body="\n  ".join(body))
     return Floor(source, counts)
