@@ -5,6 +5,7 @@
 #include <filesystem>
 
 #include "platform/failure_numbers.h"
+#include "platform/testing/crashing_system_calls.h"
 #include "run/run_driver.h"
 #include "state/change_journal.h"
 #include "support/busy_game.h"
@@ -141,6 +142,60 @@ TEST_P(TurnRollbackSweepTest, EveryFailingCallLeavesTheWholeTurnOrNothing) {
 
 INSTANTIATE_TEST_SUITE_P(Names, TurnRollbackSweepTest, ::testing::Bool(),
                          [](const ::testing::TestParamInfo<bool>& name) { return name.param ? "LowerCase" : "Capitals"; });
+
+// --- a run killed half-way ------------------------------------------------
+
+using CrashMode = CrashingSystemCalls::Mode;
+
+class TurnCrashTest : public TurnRollbackTest, public ::testing::WithParamInterface<bool> {};
+
+// The machine stops after each call of the busy turn in turn, in each of the
+// ways a disk can be left; the next run then starts on what is there. Until
+// the journal is removed, that run puts the game back and plays the turn, so
+// the game ends as after one turn; after it, the crashed turn stands and the
+// next run plays a second one.
+TEST_P(TurnCrashTest, NextRunAfterACrashAnywhereEndsAsOneWholeTurn) {
+  writePristine(GetParam());
+  CrashingSystemCalls counting(SIZE_MAX, CrashMode::stopDead);
+  Outcome whole = turnWith(counting);
+  ASSERT_TRUE(whole.diagnostics.empty()) << whole.diagnostics;
+  const DirectoryBytes oneTurn = both();
+  FaultInjectingSystemCalls again;
+  turnWith(again);
+  const DirectoryBytes twoTurns = both();
+  const std::size_t calls = counting.callsMade();
+
+  int runs = 0;
+  for (std::size_t k = 1; k < calls; ++k) {
+    for (CrashMode mode : {CrashMode::stopDead, CrashMode::loseUnsynced, CrashMode::tearUnsynced}) {
+      SCOPED_TRACE("crash after call " + std::to_string(k) + ", mode " + std::to_string(static_cast<int>(mode)));
+      restorePristine();
+      CrashingSystemCalls crashing(k, mode);
+      turnWith(crashing);
+      ASSERT_TRUE(crashing.crashed());
+      DirectoryBytes left = both();
+      bool journalLeft = left.contains("game/ZORVIK.JNL");
+      left.erase("game/ZORVIK.JN~");  // a journal cut off while it was made: harmless
+      bool turnStands = !journalLeft && differences(left, oneTurn).empty();
+      if (!journalLeft && !turnStands) {
+        EXPECT_EQ(differences(left, original), "") << "without a journal the game is as before or as after";
+      }
+
+      FaultInjectingSystemCalls clean;
+      Outcome next = turnWith(clean);
+      ++runs;
+      EXPECT_EQ(next.diagnostics.find(kRecovered) != std::string::npos, journalLeft) << next.diagnostics;
+      EXPECT_EQ(differences(both(), turnStands ? twoTurns : oneTurn), "");
+    }
+  }
+  std::printf("crash test (%s): %zu calls, %d crashed runs, each followed by a normal run\n",
+              GetParam() ? "lower case" : "capitals", calls, runs);
+}
+
+INSTANTIATE_TEST_SUITE_P(Names, TurnCrashTest, ::testing::Bool(),
+                         [](const ::testing::TestParamInfo<bool>& name) {
+                           return name.param ? "LowerCase" : "Capitals";
+                         });
 
 }  // namespace
 }  // namespace zorvik::testing

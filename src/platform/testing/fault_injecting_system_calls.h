@@ -38,6 +38,8 @@ class FaultInjectingSystemCalls : public SystemCalls {
   void failCall(std::size_t number, int error, bool persistent);
 
   const std::vector<Call>& calls() const { return calls_; }
+  // Where path is on the disk, with the current directory of the test.
+  std::string realPath(const std::string& path) const { return resolve(path); }
   // Names (last path component) that operation touched, in order.
   std::vector<std::string> touched(Operation operation) const;
   // Names of the files that were opened, leaving out the attempts that failed.
