@@ -29,6 +29,10 @@ sys.path.insert(0, os.path.dirname(os.path.abspath(__file__)))
 import floor  # noqa: E402
 
 OUTBOX_INDEX = "MESSPNT.TMP"  # in any letter case
+# Without this step, a turn on a game of 2.5 MB measured 4% slower than the
+# same turn on a game of 0.1 MB: copying the bigger game left the kernel's
+# page lists otherwise.
+SETTLING = bytes(4 << 20)
 
 
 @dataclasses.dataclass
@@ -209,6 +213,14 @@ class Bench:
             sys.exit(f"run_bench: {what} leaves other files or sizes than the recorded turn:\n"
                      f"  recorded: {expected}\n  now:      {actual}")
 
+    def settle(self) -> None:
+        """Writes and removes SETTLING bytes, so that every process starts with
+        the kernel's free memory in the same state, whatever its game's size."""
+        path = os.path.join(self.work, "settling")
+        with open(path, "wb") as out:
+            out.write(SETTLING)
+        os.remove(path)
+
     def measure(self, programs: list[Program], rounds: int, seed: int = 9) -> dict[str, list[Sample]]:
         samples: dict[str, list[Sample]] = {program.label: [] for program in programs}
         order = list(programs)
@@ -220,6 +232,7 @@ class Bench:
                 if program.game is not None:
                     copy_game(self.games[program.game].master, self.scratch)
                     argv = [self.scratch if part == "{game}" else part for part in argv]
+                self.settle()
                 sample, status = spawn(self.binary("bench", "bench_launch"), argv)
                 if status != 0:
                     sys.exit(f"run_bench: {program.label} ended with status {status}")
