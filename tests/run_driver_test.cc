@@ -1,6 +1,9 @@
 // Whole turns through the driver: the parity check, the game directory from
 // the command tail, the phase order and its two switches, and the error trap.
 #include <cerrno>
+#include <cstring>
+#include <new>
+#include <stdexcept>
 #include <chrono>
 #include <filesystem>
 #include <functional>
@@ -455,6 +458,66 @@ TEST_F(RunDriverTest, ExhaustedMemoryIsFailureFourteen) {
   EXPECT_EQ(console.text(), std::string(kStartLine) + "ok.\n Error nr.  14 \n");
   EXPECT_FALSE(exists("ZORVIK.LOG"));
   EXPECT_TRUE(diagnostics.text().ends_with(" (error 14)\n" + kUndone)) << diagnostics.text();
+}
+
+// --- what the run starts from ------------------------------------------------
+
+// A run context made on memory that held something else: every record and
+// table starts as zeros, the hull record included, whatever the memory held.
+TEST_F(RunDriverTest, RunStateStartsAsZerosOnReusedMemory) {
+  alignas(RunContext) unsigned char memory[sizeof(RunContext)];
+  std::memset(memory, 0xAA, sizeof memory);
+  PlatformServices services{system, console, diagnostics, clock, random};
+  auto* run = new (memory) RunContext(services);
+
+  auto zeros = [](const auto& record) {
+    auto bytes = zorvik::bytesOf(record);
+    return std::all_of(bytes.begin(), bytes.end(), [](std::uint8_t byte) { return byte == 0; });
+  };
+  EXPECT_TRUE(zeros(run->hullRecord));
+  EXPECT_TRUE(zeros(run->config));
+  for (int k = 1; k <= BuildingTable::kEntryCount; ++k) ASSERT_EQ(run->buildings.entry(k), 0);
+  EXPECT_EQ(run->journal.actionCount, 0);
+  run->~RunContext();
+}
+
+// A fault of the program itself that surfaces as any other exception.
+class FaultyProgram : public FaultInjectingSystemCalls {
+ public:
+  explicit FaultyProgram(bool standard) : standard_(standard) {}
+  Opened open(const std::string& path, OpenAccess access, bool create) override {
+    if (path.ends_with("ZORVIK.LOG")) {
+      if (standard_) throw std::out_of_range("no entry 3001");
+      throw 42;
+    }
+    return FaultInjectingSystemCalls::open(path, access, create);
+  }
+
+ private:
+  bool standard_;
+};
+
+TEST_F(RunDriverTest, AnyOtherExceptionIsInternalErrorFiftyOneAndTheTurnIsUndone) {
+  for (bool standard : {true, false}) {
+    SCOPED_TRACE(standard ? "a standard exception" : "something else thrown");
+    placeStadiumOrder();  // everything but the log is written when the fault comes
+    game.writeAll();
+    auto before = snapshotOf(gameDirectory);
+    FaultyProgram faulty(standard);
+    faulty.setCurrentDirectory(currentDirectory);
+    CapturedConsole screen;
+    CapturedConsole said;
+    PlatformServices services{faulty, screen, said, clock, random};
+
+    EXPECT_EQ(zorvik::runTurn(services, gameDirectory), 0);
+
+    EXPECT_EQ(screen.text(), std::string(kStartLine) + "ok.\n Error nr.  51 \n");
+    EXPECT_EQ(said.text().rfind("zorvik: internal error", 0), 0u) << said.text();
+    if (standard) {
+      EXPECT_NE(said.text().find("no entry 3001 (error 51)"), std::string::npos) << said.text();
+    }
+    EXPECT_EQ(snapshotOf(gameDirectory), before);
+  }
 }
 
 }  // namespace
