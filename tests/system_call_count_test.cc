@@ -5,6 +5,7 @@
 #include <tuple>
 
 #include "support/game_test.h"
+#include "support/ship_orders.h"
 
 namespace zorvik::testing {
 namespace {
@@ -28,17 +29,8 @@ TEST_F(SystemCallCountTest, TurnOfAFixedGameMakesExactlyTheCallsItNeeds) {
   placeStadiumOrder();
   game.planet(13).owner = 4;
   game.planet(13).friendlyCode.set("STS");
-  ShipRecord& freighter = game.ship(7);
-  freighter.owner = 3;
-  freighter.friendlyCode.set("clk");
-  freighter.hullNumber = 2;
-  freighter.fuel = 1;
-  ShipRecord& jumper = game.ship(9);
-  jumper.owner = 6;
-  jumper.hullNumber = 5;
-  jumper.speed = 1;
-  jumper.fuel = 100;
-  jumper.courseX = 1500;
+  placeCloakingFreighter(game.ship(7), 2);
+  placeJumpingShip(game.ship(9), 6, 5);
   game.writeAll();
   random.draws = {0.25, 0.75};
 
