@@ -34,7 +34,8 @@ void reportFailure(RunContext& run, ConsoleSink& diagnostics, int number, std::s
   std::string_view digits = ConsoleNumber(number).text();
   diagnostics.write(" (error");
   diagnostics.write(digits.substr(0, digits.size() - 1));  // without the item's trailing blank
-  diagnostics.write(")\n");
+  diagnostics.write(")");
+  diagnostics.write(Console::kLineEnd);
 }
 
 }  // namespace

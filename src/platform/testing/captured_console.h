@@ -7,22 +7,44 @@
 
 namespace zorvik::testing {
 
-// Console text as a string. Colour changes are kept apart, as "<4>" and "<7>"
-// marks in coloured, so that text compares as the user reads it.
+// Console text as a string. text() is what the user reads: the console's
+// line end shows as "\n" on every platform, and a line end of any other form
+// as "<CR>" or "<LF>", so that a wrong one fails the comparison. Colour
+// changes are kept apart, as "<4>" and "<7>" marks in coloured(); written()
+// holds the bytes exactly as they were written.
 class CapturedConsole : public ConsoleSink {
  public:
   void write(std::string_view text) override {
-    text_ += text;
-    coloured_ += text;
+    written_ += text;
+    std::string readable = asRead(text);
+    text_ += readable;
+    coloured_ += readable;
   }
   void setColour(Colour colour) override { coloured_ += "<" + std::to_string(static_cast<int>(colour)) + ">"; }
 
   const std::string& text() const { return text_; }
   const std::string& coloured() const { return coloured_; }
+  const std::string& written() const { return written_; }
 
  private:
+  static std::string asRead(std::string_view text) {
+    std::string readable;
+    while (!text.empty()) {
+      if (text.starts_with(Console::kLineEnd)) {
+        readable += '\n';
+        text.remove_prefix(Console::kLineEnd.size());
+        continue;
+      }
+      char c = text.front();
+      readable += c == '\r' ? "<CR>" : c == '\n' ? "<LF>" : std::string(1, c);
+      text.remove_prefix(1);
+    }
+    return readable;
+  }
+
   std::string text_;
   std::string coloured_;
+  std::string written_;
 };
 
 }  // namespace zorvik::testing

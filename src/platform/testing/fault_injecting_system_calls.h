@@ -1,17 +1,18 @@
 #pragma once
 
 #include <map>
+#include <memory>
 #include <string>
 #include <vector>
 
-#include "platform/posix_system_calls.h"
+#include "platform/native_process.h"
 
 namespace zorvik::testing {
 
 // status: the look at what an open opened, which the open makes itself.
 enum class Operation { list, open, status, read, write, truncate, sync, close, remove, rename, syncDirectory, lock };
 
-// The operating system with faults on demand, for tests: it can refuse rights
+// The operating system (the native one of the platform) with faults on demand, for tests: it can refuse rights
 // on chosen files, fail a chosen call with a chosen errno, place the current
 // directory elsewhere, and it records which files each operation touched.
 class FaultInjectingSystemCalls : public SystemCalls {
@@ -51,7 +52,7 @@ class FaultInjectingSystemCalls : public SystemCalls {
   Result lockDirectory(const std::string& directory) override;
   Result unlock(int handle) override;
   Result currentDirectory(std::string& path) override;
-  std::string describe(int error) override { return real_.describe(error); }
+  std::string describe(int error) override { return real_->describe(error); }
 
  private:
   struct Fault {
@@ -73,7 +74,7 @@ class FaultInjectingSystemCalls : public SystemCalls {
     return outcome;
   }
 
-  PosixSystemCalls real_;
+  std::unique_ptr<SystemCalls> real_ = native::systemCalls();
   std::string currentDirectory_;
   std::vector<std::string> readOnly_;
   std::vector<Fault> faults_;
