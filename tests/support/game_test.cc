@@ -1,27 +1,44 @@
 #include "support/game_test.h"
 
-#include <cstdlib>
 #include <filesystem>
+#include <random>
 #include <stdexcept>
 
 #include "run/run_driver.h"
 
 namespace zorvik::testing {
 
+std::string inRunsCase(std::string path) {
+  if (kNativePaths.capitals) {
+    for (char& c : path) {
+      if (c >= 'a' && c <= 'z') c = static_cast<char>(c - 'a' + 'A');
+    }
+  }
+  return path;
+}
+
 namespace {
 
+// A new folder of a random name, in the form that the run gives a game
+// directory, so that the paths a run reports read as the test's own.
 std::string makeTemporaryFolder() {
-  std::string pattern = (std::filesystem::temp_directory_path() / "zorvik-test-XXXXXX").string();
-  if (mkdtemp(pattern.data()) == nullptr) throw std::runtime_error("cannot make a temporary folder");
-  return pattern + "/";
+  std::random_device seed;
+  std::mt19937_64 draw(seed());
+  for (int attempt = 0; attempt < 100; ++attempt) {
+    std::string name = "zorvik-test-" + std::to_string(draw() % 1000000000000u);
+    std::filesystem::path folder = std::filesystem::temp_directory_path() / name;
+    if (!std::filesystem::create_directory(folder)) continue;  // taken
+    return inRunsCase(folder.string()) + kSeparator;
+  }
+  throw std::runtime_error("cannot make a temporary folder");
 }
 
 }  // namespace
 
 GameTest::GameTest()
     : root(makeTemporaryFolder()),
-      gameDirectory(root + "game/"),
-      currentDirectory(root + "cwd/"),
+      gameDirectory(folder("game")),
+      currentDirectory(folder("cwd")),
       game(gameDirectory) {
   std::filesystem::create_directory(gameDirectory);
   std::filesystem::create_directory(currentDirectory);
