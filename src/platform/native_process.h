@@ -13,10 +13,6 @@ namespace zorvik::native {
 
 std::unique_ptr<SystemCalls> systemCalls();
 
-// Settles the process before its first output: signals, buffering, the mode
-// of the standard streams.
-void prepareProcess();
-
 // Everything the user typed after the program's name, as one text.
 std::string commandTail(int argumentCount, const char* const* arguments);
 

@@ -245,6 +245,17 @@ SystemCalls::Result WindowsSystemCalls::lockDirectory(const std::string& directo
 
 SystemCalls::Result WindowsSystemCalls::unlock(int handle) { return close(handle); }
 
+SystemCalls::Result WindowsSystemCalls::modificationTime(const std::string& path) {
+  std::wstring wide;
+  if (int error = widePath(path, wide)) return failure(error);
+  WIN32_FILE_ATTRIBUTE_DATA data{};
+  if (!GetFileAttributesExW(wide.c_str(), GetFileExInfoStandard, &data)) return failure(lastError());
+  // Ticks of 100 ns since 1601, the system's epoch.
+  std::uint64_t ticks = (static_cast<std::uint64_t>(data.ftLastWriteTime.dwHighDateTime) << 32) |
+                        data.ftLastWriteTime.dwLowDateTime;
+  return success(static_cast<std::int64_t>(ticks) * 100);
+}
+
 SystemCalls::Result WindowsSystemCalls::currentDirectory(std::string& path) {
   DWORD size = GetCurrentDirectoryW(0, nullptr);
   std::wstring wide(size, L'\0');

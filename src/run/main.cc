@@ -5,10 +5,11 @@
 #include "platform/console.h"
 #include "platform/native_process.h"
 #include "platform/random_source.h"
+#include "platform/process_setup.h"
 #include "run/run_driver.h"
 
 int main(int argc, char** argv) {
-  zorvik::native::prepareProcess();
+  zorvik::prepareProcess();
   std::unique_ptr<zorvik::SystemCalls> system = zorvik::native::systemCalls();
   std::unique_ptr<zorvik::ConsoleSink> console = zorvik::native::standardOutput();
   zorvik::TerminalSink diagnostics(stderr, false);

@@ -3,32 +3,39 @@
 #include <filesystem>
 #include <random>
 #include <stdexcept>
+#include <vector>
 
 #include "run/run_driver.h"
 
 namespace zorvik::testing {
 
-std::string inRunsCase(std::string path) {
-  if (kNativePaths.capitals) {
-    for (char& c : path) {
-      if (c >= 'a' && c <= 'z') c = static_cast<char>(c - 'a' + 'A');
-    }
-  }
-  return path;
-}
-
 namespace {
+
+// In memory where the system offers it: a turn syncs its files, which on a
+// disk costs time that tests need not spend.
+std::vector<std::filesystem::path> temporaryBases() {
+  std::vector<std::filesystem::path> bases;
+#ifndef _WIN32
+  std::error_code error;
+  if (std::filesystem::is_directory("/dev/shm", error)) bases.emplace_back("/dev/shm");
+#endif
+  bases.push_back(std::filesystem::temp_directory_path());
+  return bases;
+}
 
 // A new folder of a random name, in the form that the run gives a game
 // directory, so that the paths a run reports read as the test's own.
 std::string makeTemporaryFolder() {
   std::random_device seed;
   std::mt19937_64 draw(seed());
-  for (int attempt = 0; attempt < 100; ++attempt) {
-    std::string name = "zorvik-test-" + std::to_string(draw() % 1000000000000u);
-    std::filesystem::path folder = std::filesystem::temp_directory_path() / name;
-    if (!std::filesystem::create_directory(folder)) continue;  // taken
-    return inRunsCase(folder.string()) + kSeparator;
+  for (const std::filesystem::path& base : temporaryBases()) {
+    for (int attempt = 0; attempt < 100; ++attempt) {
+      std::string name = "zorvik-test-" + std::to_string(draw() % 1000000000000u);
+      std::filesystem::path folder = base / name;
+      std::error_code error;
+      if (std::filesystem::create_directory(folder, error)) return inRunsCase(folder.string()) + kSeparator;
+      if (error) break;  // not writable here
+    }
   }
   throw std::runtime_error("cannot make a temporary folder");
 }

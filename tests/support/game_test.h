@@ -9,12 +9,13 @@
 
 #include "gamekit/game_builder.h"
 #include "gamekit/outbox_reader.h"
+#include "platform/platform_conventions.h"
 #include "platform/testing/captured_console.h"
 #include "platform/testing/fault_injecting_system_calls.h"
 #include "platform/testing/fixed_clock.h"
-#include "platform/platform_conventions.h"
 #include "platform/testing/scripted_random.h"
 #include "state/run_context.h"
+#include "support/foundation_helpers.h"
 
 namespace zorvik::testing {
 
@@ -22,10 +23,6 @@ using gamekit::Bytes;
 
 // What ends a directory on this platform: "/", or "\\" on Windows.
 inline const std::string kSeparator(1, kNativePaths.separator);
-
-// A path as the run writes a game directory: in capitals where the platform
-// folds them (Windows), else as it is.
-std::string inRunsCase(std::string path);
 
 // A game directory of its own for each test, in a fresh temporary folder,
 // with the platform doubles that a run goes through: the system calls (which

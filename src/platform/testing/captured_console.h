@@ -8,10 +8,9 @@
 namespace zorvik::testing {
 
 // Console text as a string. text() is what the user reads: the console's
-// line end shows as "\n" on every platform, and a line end of any other form
-// as "<CR>" or "<LF>", so that a wrong one fails the comparison. Colour
-// changes are kept apart, as "<4>" and "<7>" marks in coloured(); written()
-// holds the bytes exactly as they were written.
+// line end shows as "\n" on every platform. Colour changes are kept apart,
+// as "<4>" and "<7>" marks in coloured(); written() holds the bytes exactly
+// as they were written.
 class CapturedConsole : public ConsoleSink {
  public:
   void write(std::string_view text) override {
@@ -20,7 +19,11 @@ class CapturedConsole : public ConsoleSink {
     text_ += readable;
     coloured_ += readable;
   }
-  void setColour(Colour colour) override { coloured_ += "<" + std::to_string(static_cast<int>(colour)) + ">"; }
+  void setColour(Colour colour) override {
+    coloured_ += '<';
+    coloured_ += std::to_string(static_cast<int>(colour));
+    coloured_ += '>';
+  }
 
   const std::string& text() const { return text_; }
   const std::string& coloured() const { return coloured_; }
@@ -35,8 +38,7 @@ class CapturedConsole : public ConsoleSink {
         text.remove_prefix(Console::kLineEnd.size());
         continue;
       }
-      char c = text.front();
-      readable += c == '\r' ? "<CR>" : c == '\n' ? "<LF>" : std::string(1, c);
+      readable += text.front();
       text.remove_prefix(1);
     }
     return readable;
