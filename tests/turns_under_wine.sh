@@ -1,17 +1,22 @@
 #!/bin/sh
-# Whole turns of zorvik.exe under Wine on the bundled sample game, addressed
-# as a Windows host addresses it: a Z:\ path in lower case with blanks in it,
-# a path that ends in a backslash, and no tail at all. Each turn must show the
-# Linux build's console text with CR LF line ends and leave the files that
-# the Linux build's turn leaves on the same game, byte for byte (the date of
-# the log entry and the random positions aside).
-# Usage: tests/turns_under_wine.sh LINUX-BUILD WINDOWS-BUILD
+# Whole turns of zorvik.exe, as the Windows package ships it, under Wine on
+# the bundled sample game, addressed as a Windows host addresses it: a Z:\
+# path in lower case with blanks in it, a path that ends in a backslash, and
+# no tail at all. Each turn must show the Linux build's console text with
+# CR LF line ends and leave the files that the Linux build's turn leaves on
+# the same game, byte for byte (the date of the log entry and the random
+# positions aside).
+# Usage: tests/turns_under_wine.sh LINUX-BUILD WINDOWS-ZIP
 set -eu
 here=$(cd "$(dirname "$0")/.." && pwd)
 linux=$(cd "$1" && pwd)
-windows=$(cd "$2" && pwd)
+package=$(cd "$(dirname "$2")" && pwd)/$(basename "$2")
 work=$(mktemp -d)
 trap 'rm -rf "$work"' EXIT
+
+mkdir "$work/package"
+(cd "$work/package" && cmake -E tar xf "$package")
+program=$(find "$work/package" -name zorvik.exe)
 
 "$linux/tools/make_sample_game" "$work/sample" >/dev/null
 cp -r "$work/sample" "$work/linux"
@@ -29,7 +34,7 @@ turn() {
   rm -rf "$directory"
   mkdir -p "$(dirname "$directory")"
   cp -r "$work/sample" "$directory"
-  (cd "$workdir" && "$here/scripts/wine-run" "$windows/bin/zorvik.exe" "$@" >"$work/windows.out")
+  (cd "$workdir" && "$here/scripts/wine-run" "$program" "$@" >"$work/windows.out")
   if ! cmp -s "$work/expected.out" "$work/windows.out"; then
     echo "turns under Wine: $label: the console shows something else:" >&2
     od -c "$work/windows.out" | head -20 >&2
