@@ -1,6 +1,8 @@
-// The program on POSIX: its arguments as the shell split them, and colour on
-// a terminal.
+// The program on POSIX: its arguments as the shell split them, colour on a
+// terminal, and what a host's script may leave the process with: closed
+// standard streams, a file-size limit.
 #include <fcntl.h>
+#include <sys/resource.h>
 #include <sys/wait.h>
 #include <unistd.h>
 
@@ -8,7 +10,7 @@
 
 #include "support/foundation_helpers.h"
 #include "support/game_test.h"
-#include "support/program_runner.h"
+#include "support/program_runner_posix.h"
 
 namespace zorvik::testing {
 namespace {
@@ -94,6 +96,52 @@ TEST_F(ProgramOnPosixTest, OnATerminalRedIsShownInRedAndTheColourGoesBack) {
   std::string rest = shown.substr(before.size());
   EXPECT_TRUE(rest.starts_with("\x1b[")) << rest;
   EXPECT_TRUE(rest.ends_with("\r\n Your data file is bad. :(\r\n\r\n")) << rest;
+}
+
+// A host's script that closes standard output (cron, `zorvik GAME >&-`)
+// must not get console text written into the first file the turn opens.
+TEST_F(ProgramOnPosixTest, ClosedStandardStreamsNeverBecomeGameFiles) {
+  Bytes longConfiguration = patternBytes(52);
+  gamekit::writeBytes(pathOf("ZORVIK.CFG"), longConfiguration);  // the turn warns on the console
+  auto before = snapshotOf(gameDirectory);
+
+  Finished run = runProgram({gameDirectory}, root, Streams::apart, [] {
+    ::close(0);
+    ::close(1);
+  });
+
+  EXPECT_TRUE(run.exited);
+  EXPECT_EQ(run.status, 0);
+  EXPECT_EQ(run.err, "");
+  EXPECT_EQ(bytesOf("ZORVIK.CFG"), longConfiguration);
+  auto after = snapshotOf(gameDirectory);
+  ASSERT_TRUE(after.contains("ZORVIK.LOG")) << "the turn completed";
+  after.erase("ZORVIK.LOG");
+  EXPECT_EQ(after, before);
+}
+
+// Under a file-size limit a growing file fails with a number, not a death by
+// signal, and the turn is undone. (Windows has no such limit; a full disk is
+// its nearest, and maps to the same number.)
+TEST_F(ProgramOnPosixTest, FileSizeLimitEndsTheTurnWithFailureSixtyOneAndUndoesIt) {
+  placeStadiumOrder();
+  game.writePlanetFile();
+  // One message of 10,000 bytes ending with the 100,000 bytes of MESS.TMP:
+  // the construction's message is appended behind them.
+  gamekit::writeBytes(pathOf("MESSPNT.TMP"), int16Bytes({1, 2, 24465, 1, 10000}));
+  gamekit::writeBytes(pathOf("MESS.TMP"), patternBytes(100000));
+  auto before = snapshotOf(gameDirectory);
+
+  Finished run = runProgram({gameDirectory}, root, Streams::apart, [] {
+    rlimit limit{100010, 100010};
+    ::setrlimit(RLIMIT_FSIZE, &limit);
+  });
+
+  EXPECT_FALSE(run.signalled);
+  EXPECT_EQ(run.status, 0);
+  EXPECT_EQ(run.out, std::string(kStartLine) + "ok.\n Error nr.  61 \n");
+  EXPECT_NE(run.err.find("MESS.TMP: File too large"), std::string::npos) << run.err;
+  EXPECT_EQ(snapshotOf(gameDirectory), before);
 }
 
 }  // namespace

@@ -10,6 +10,7 @@ namespace zorvik::testing {
 // How a run of the program itself ended, with all that it wrote.
 struct Finished {
   bool exited = false;  // false: killed by a signal, or never started
+  bool signalled = false;
   int status = -1;
   std::string out;
   std::string err;

@@ -3,7 +3,7 @@
 
 #include <csignal>
 
-#include "support/program_runner.h"
+#include "support/program_runner_posix.h"
 
 namespace zorvik::testing {
 
@@ -21,6 +21,11 @@ std::string drain(int fd) {
 
 Finished runProgram(const std::vector<std::string>& arguments, const std::string& workingDirectory,
                     Streams streams) {
+  return runProgram(arguments, workingDirectory, streams, {});
+}
+
+Finished runProgram(const std::vector<std::string>& arguments, const std::string& workingDirectory,
+                    Streams streams, const std::function<void()>& prepare) {
   int out[2];
   int err[2];
   if (::pipe(out) != 0 || ::pipe(err) != 0) return {};
@@ -38,6 +43,7 @@ Finished runProgram(const std::vector<std::string>& arguments, const std::string
       ::close(err[0]);
     }
     if (::chdir(workingDirectory.c_str()) != 0) ::_exit(126);
+    if (prepare) prepare();
     std::vector<char*> argv;
     std::string program = ZORVIK_BINARY;
     argv.push_back(program.data());
@@ -56,6 +62,7 @@ Finished runProgram(const std::vector<std::string>& arguments, const std::string
   }
   int status = 0;
   ::waitpid(child, &status, 0);
+  finished.signalled = WIFSIGNALED(status);
   finished.exited = WIFEXITED(status);
   finished.status = WIFEXITED(status) ? WEXITSTATUS(status) : -1;
   return finished;
