@@ -88,6 +88,23 @@ TEST_F(ProgramOnWindowsTest, QuoteThatDoesNotWrapTheWholeTailMakesAMalformedName
   EXPECT_FALSE(exists("ZORVIK.LOG"));
 }
 
+// A program started without standard streams writes its console text
+// nowhere, and never into a game file.
+TEST_F(ProgramOnWindowsTest, MissingStandardStreamsNeverBecomeGameFiles) {
+  Bytes longConfiguration = patternBytes(52);
+  gamekit::writeBytes(pathOf("ZORVIK.CFG"), longConfiguration);  // the turn warns on the console
+  auto before = snapshotOf(gameDirectory);
+
+  Finished run = runCommandLineWithoutStreams(program + " " + gameDirectory, root);
+
+  EXPECT_TRUE(run.exited);
+  EXPECT_EQ(run.status, 0);
+  auto after = snapshotOf(gameDirectory);
+  ASSERT_TRUE(after.contains("ZORVIK.LOG")) << "the turn completed";
+  after.erase("ZORVIK.LOG");
+  EXPECT_EQ(after, before);
+}
+
 // Needs a console: on Wine only a program on a terminal has one, so the
 // build runs this suite on a pseudo terminal of its own.
 class WindowsConsoleTest : public GameTest {};

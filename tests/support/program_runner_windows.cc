@@ -38,10 +38,11 @@ Pipe makePipe() {
 // Runs commandLine with the given standard handles; the caller's copies of
 // them are closed once the program has them.
 bool start(const std::string& commandLine, const std::string& workingDirectory, HANDLE output, HANDLE error,
-           PROCESS_INFORMATION& process) {
+           PROCESS_INFORMATION& process, bool withInput = true) {
   SECURITY_ATTRIBUTES inherited{sizeof inherited, nullptr, TRUE};
-  HANDLE input = CreateFileW(L"NUL", GENERIC_READ, FILE_SHARE_READ | FILE_SHARE_WRITE, &inherited, OPEN_EXISTING, 0,
-                             nullptr);
+  HANDLE input = withInput ? CreateFileW(L"NUL", GENERIC_READ, FILE_SHARE_READ | FILE_SHARE_WRITE, &inherited,
+                                         OPEN_EXISTING, 0, nullptr)
+                           : nullptr;
   STARTUPINFOW startup{};
   startup.cb = sizeof startup;
   startup.dwFlags = STARTF_USESTDHANDLES;
@@ -52,7 +53,7 @@ bool start(const std::string& commandLine, const std::string& workingDirectory, 
   std::wstring directory = wide(workingDirectory);
   bool started = CreateProcessW(nullptr, line.data(), nullptr, nullptr, TRUE, 0, nullptr, directory.c_str(), &startup,
                                 &process) != 0;
-  CloseHandle(input);
+  if (input != nullptr) CloseHandle(input);
   return started;
 }
 
@@ -112,6 +113,13 @@ Finished runCommandLineOnConsole(const std::string& commandLine, const std::stri
   Finished finished;
   finished.err = drain(err.read);
   if (started) waitFor(process, finished);
+  return finished;
+}
+
+Finished runCommandLineWithoutStreams(const std::string& commandLine, const std::string& workingDirectory) {
+  PROCESS_INFORMATION process{};
+  Finished finished;
+  if (start(commandLine, workingDirectory, nullptr, nullptr, process, false)) waitFor(process, finished);
   return finished;
 }
 

@@ -14,6 +14,9 @@ std::string programPath();
 Finished runCommandLine(const std::string& commandLine, const std::string& workingDirectory,
                         Streams streams = Streams::apart);
 
+// The same with no standard streams at all, as a scheduler may start it.
+Finished runCommandLineWithoutStreams(const std::string& commandLine, const std::string& workingDirectory);
+
 // The same with standard output on console, an inheritable handle of a
 // console screen buffer; out stays empty.
 Finished runCommandLineOnConsole(const std::string& commandLine, const std::string& workingDirectory,
