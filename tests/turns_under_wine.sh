@@ -5,7 +5,7 @@
 # no tail at all. Each turn must show the Linux build's console text with
 # CR LF line ends and leave the files that the Linux build's turn leaves on
 # the same game, byte for byte (the date of the log entry and the random
-# positions aside).
+# positions aside). Then the packaged zrvsetup.exe sets up a new game.
 # Usage: tests/turns_under_wine.sh LINUX-BUILD WINDOWS-ZIP
 set -eu
 here=$(cd "$(dirname "$0")/.." && pwd)
@@ -17,6 +17,7 @@ trap 'rm -rf "$work"' EXIT
 mkdir "$work/package"
 (cd "$work/package" && cmake -E tar xf "$package")
 program=$(find "$work/package" -name zorvik.exe)
+setup=$(find "$work/package" -name zrvsetup.exe)
 
 "$linux/tools/make_sample_game" "$work/sample" >/dev/null
 cp -r "$work/sample" "$work/linux"
@@ -51,4 +52,15 @@ spaced="$work/My Games/Sample One"
 turn "a Z: path in lower case with blanks" "$spaced" "$work" "$(lower "$(dos "$spaced")")"
 turn "a path that ends in a backslash" "$work/game2" "$work" "$(dos "$work/game2")\\"
 turn "no tail" "$work/game3" "$work/game3"
+
+# The packaged zrvsetup.exe sets up a game of its own, by a quoted path.
+mkdir "$work/New Game"
+"$here/scripts/wine-run" "$setup" "$(dos "$work/New Game")" >/dev/null
+head -c 6000 /dev/zero >"$work/zeros"
+if cmp -s "$work/zeros" "$work/New Game/ZORVIK.DAT"; then
+  echo "turns under Wine: zrvsetup.exe: ZORVIK.DAT of 6000 zero bytes"
+else
+  echo "turns under Wine: zrvsetup.exe did not make ZORVIK.DAT of 6000 zero bytes" >&2
+  failed=1
+fi
 exit $failed
