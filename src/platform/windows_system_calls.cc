@@ -234,8 +234,8 @@ SystemCalls::Result WindowsSystemCalls::lockDirectory(const std::string& directo
   // still renames and deletes its own files.
   std::wstring wide;
   if (int error = widePath(directory, wide)) return failure(error);
-  HANDLE handle = CreateFileW(inDirectory(wide, L"ZORVIK.LCK").c_str(), GENERIC_READ | GENERIC_WRITE, 0, nullptr, OPEN_ALWAYS,
-                              FILE_ATTRIBUTE_HIDDEN | FILE_FLAG_DELETE_ON_CLOSE, nullptr);
+  HANDLE handle = CreateFileW(inDirectory(wide, L"ZORVIK.LCK").c_str(), GENERIC_READ | GENERIC_WRITE | DELETE, 0,
+                              nullptr, OPEN_ALWAYS, FILE_ATTRIBUTE_HIDDEN | FILE_FLAG_DELETE_ON_CLOSE, nullptr);
   if (handle == INVALID_HANDLE_VALUE) {
     DWORD code = GetLastError();
     return failure(code == ERROR_SHARING_VIOLATION ? EAGAIN : errnoForWindowsError(code));
