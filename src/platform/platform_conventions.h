@@ -18,11 +18,15 @@ inline constexpr PathStyle kPosixPaths{'/', false};
 
 // The one place where the platforms part; everything else that differs lives
 // in the files the build picks for the platform (posix_*.cc, windows_*.cc).
+// kNativeSeparators: every character that the system takes as the end of a
+// directory in a path.
 #ifdef _WIN32
 inline constexpr PathStyle kNativePaths = kDosPaths;
+inline constexpr std::string_view kNativeSeparators = "\\/";
 inline constexpr std::string_view kNativeLineEnd = "\r\n";
 #else
 inline constexpr PathStyle kNativePaths = kPosixPaths;
+inline constexpr std::string_view kNativeSeparators = "/";
 inline constexpr std::string_view kNativeLineEnd = "\n";
 #endif
 

@@ -39,7 +39,7 @@ std::string lower(std::string name) {
 }  // namespace
 
 std::string asDirectory(std::string directory) {
-  bool ended = !directory.empty() && (directory.back() == '/' || directory.back() == kNativePaths.separator);
+  bool ended = !directory.empty() && kNativeSeparators.find(directory.back()) != std::string_view::npos;
   if (!directory.empty() && !ended) directory += kNativePaths.separator;
   return directory;
 }

@@ -37,15 +37,13 @@ std::int64_t sizeOf(const std::string& path) {
   return error ? 0 : static_cast<std::int64_t>(size);
 }
 
-constexpr char kSeparators[] = {'/', kNativePaths.separator, '\0'};
-
 std::string parentOf(const std::string& path) {
-  std::size_t separator = path.find_last_of(kSeparators);
+  std::size_t separator = path.find_last_of(kNativeSeparators);
   return separator == std::string::npos ? std::string() : path.substr(0, separator + 1);
 }
 
 std::string asDirectory(std::string directory) {
-  bool ended = !directory.empty() && std::string_view(kSeparators).find(directory.back()) != std::string_view::npos;
+  bool ended = !directory.empty() && kNativeSeparators.find(directory.back()) != std::string_view::npos;
   if (!directory.empty() && !ended) directory += kNativePaths.separator;
   return directory;
 }

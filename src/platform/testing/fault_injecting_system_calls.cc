@@ -10,15 +10,13 @@ namespace zorvik::testing {
 
 namespace {
 
-constexpr char kSeparators[] = {'/', kNativePaths.separator, '\0'};
-
 std::string lastComponent(const std::string& path) {
-  std::size_t separator = path.find_last_of(kSeparators);
+  std::size_t separator = path.find_last_of(kNativeSeparators);
   return separator == std::string::npos ? path : path.substr(separator + 1);
 }
 
 bool endsInSeparator(const std::string& path) {
-  return !path.empty() && std::string_view(kSeparators).find(path.back()) != std::string_view::npos;
+  return !path.empty() && kNativeSeparators.find(path.back()) != std::string_view::npos;
 }
 
 }  // namespace
