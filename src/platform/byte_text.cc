@@ -20,7 +20,11 @@ namespace zorvik {
 std::string signedDecimal(std::int64_t value) {
   // Negate through unsigned so that the most negative value cannot overflow.
   std::uint64_t magnitude = value < 0 ? 0 - static_cast<std::uint64_t>(value) : static_cast<std::uint64_t>(value);
-  return (value < 0 ? "-" : " ") + std::to_string(magnitude);
+  // Appended rather than "-" + digits: g++ 12 warns falsely (-Wrestrict) about
+  // a literal joined in front of a temporary string at -O3.
+  std::string text(1, value < 0 ? '-' : ' ');
+  text += std::to_string(magnitude);
+  return text;
 }
 
 }  // namespace zorvik

@@ -5,6 +5,7 @@
 namespace zorvik {
 
 void TerminalSink::write(std::string_view text) {
+  if (text.empty()) return;  // an empty view may hold no pointer, which fwrite must not get
   std::fwrite(text.data(), 1, text.size(), stream_);
 }
 

@@ -38,9 +38,17 @@ void writeLogEntry(RunContext& run) {
   File log = run.game.open("ZORVIK.LOG");
   std::int64_t position = appendPosition(log);
 
-  std::string entry = " " + std::string(47, '*') + "\r\r\n";
-  entry += " " + dateText(run.clock.today()) + "   " + consoleNumber(run.journal.actionCount) + " actions | " +
-           run.journal.statusText + "\r\n";
+  // Appended piece by piece: g++ 12 warns falsely (-Wrestrict) about a
+  // literal joined in front of a temporary string at -O3.
+  std::string entry(1, ' ');
+  entry.append(47, '*');
+  entry += "\r\r\n ";
+  entry += dateText(run.clock.today());
+  entry += "   ";
+  entry += consoleNumber(run.journal.actionCount);
+  entry += " actions | ";
+  entry += run.journal.statusText;
+  entry += "\r\n";
 
   log.write(position, textBytes(entry));
   log.close();

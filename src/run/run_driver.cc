@@ -31,7 +31,8 @@ void reportFailure(RunContext& run, ConsoleSink& diagnostics, int number, std::s
   diagnostics.write("zorvik: ");
   diagnostics.write(detail);
   diagnostics.write(cause);
-  std::string_view digits = ConsoleNumber(number).text();
+  ConsoleNumber shown(number);  // kept alive: digits points into it
+  std::string_view digits = shown.text();
   diagnostics.write(" (error");
   diagnostics.write(digits.substr(0, digits.size() - 1));  // without the item's trailing blank
   diagnostics.write(")\n");

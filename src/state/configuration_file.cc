@@ -6,6 +6,7 @@
 #include <string>
 
 #include "hostfiles/little_endian.h"
+#include "platform/byte_text.h"
 
 namespace zorvik {
 
@@ -45,7 +46,7 @@ void readConfiguration(RunContext& run) {
   std::int64_t size = current.size();
   if (size != kCurrentSize) {
     run.console.print(" WRONG SIZE (");
-    run.console.print(" " + std::to_string(size));
+    run.console.print(signedDecimal(size));
     run.console.print(") !");
     run.console.endLine();
   }

@@ -15,7 +15,11 @@ class CapturedConsole : public ConsoleSink {
     text_ += text;
     coloured_ += text;
   }
-  void setColour(Colour colour) override { coloured_ += "<" + std::to_string(static_cast<int>(colour)) + ">"; }
+  void setColour(Colour colour) override {
+    coloured_ += '<';
+    coloured_ += std::to_string(static_cast<int>(colour));
+    coloured_ += '>';
+  }
 
   const std::string& text() const { return text_; }
   const std::string& coloured() const { return coloured_; }
