@@ -41,8 +41,9 @@ void writeCopy(SystemCalls& system, GameReader& from, const GameReader::Found& f
   if (error == 0) error = closed.error;
   if (error != 0) throw ToolFailure(to + ": cannot write: " + system.describe(error));
   // Rights go along, so that a file the turn may not write stays one.
-  std::error_code ignored;
-  std::filesystem::permissions(to, std::filesystem::status(file.path, ignored).permissions(), ignored);
+  std::error_code unknown;
+  std::filesystem::file_status status = std::filesystem::status(file.path, unknown);
+  if (!unknown) std::filesystem::permissions(to, status.permissions(), unknown);
 }
 
 // Copies the entries into directory as they are: files with their bytes,

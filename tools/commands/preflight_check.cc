@@ -165,31 +165,30 @@ class Check {
   }
 
   void checkOutbox() {
-    Row index = look("MESSPNT.TMP", "2 + 8 a message");
+    Row index = look("MESSPNT.TMP", "2 + 8 per message");
     Row texts = look("MESS.TMP", "any");
     if (refusedKind(index) || refusedKind(texts)) return;
     std::size_t count = 0;
     std::int64_t textsEnd = 0;
     if (!index.found || index.found->size == 0) {
-      add(index, Level::ok, "no messages yet: the first message creates it");
+      add(index, Level::ok, "no messages yet (the first message creates it)");
     } else {
       Bytes bytes = game_.readAll(*index.found, 2 + 8 * std::int64_t{kOutboxLimit} + 1024);
-      try {
-        std::vector<OutboxEntry> entries = parseOutboxIndex(bytes, index.found->path);
-        count = entries.size();
-        for (const OutboxEntry& entry : entries) textsEnd = std::max(textsEnd, std::int64_t{entry.textStart} - 1 + entry.textLength);
-        if (count >= static_cast<std::size_t>(kOutboxLimit)) {
-          add(index, Level::stop, "32767 messages, the most it can hold: a turn that sends a message ends with "
-                                  "failure 63 until the host delivers and empties the outbox");
-        } else if (count > static_cast<std::size_t>(kOutboxLimit - kOutboxWarningMargin)) {
-          add(index, Level::warning, std::to_string(count) + " messages, within 1000 of its limit of 32767: once it "
-                                     "is full, every turn that sends a message ends with failure 63");
-        } else {
-          add(index, Level::ok, std::to_string(count) + (count == 1 ? " message" : " messages"));
-        }
-      } catch (const ToolFailure& damaged) {
-        std::string cause = damaged.what();
-        add(index, Level::stop, cause.substr(cause.find(": ") + 2) + ": a turn that sends a message ends with failure 63");
+      OutboxIndex parsed = parseOutboxIndex(bytes);
+      count = parsed.entries.size();
+      for (const OutboxEntry& entry : parsed.entries) {
+        textsEnd = std::max(textsEnd, std::int64_t{entry.textStart} - 1 + entry.textLength);
+      }
+      if (!parsed.damage.empty()) {
+        add(index, Level::stop, "damaged: " + parsed.damage + ": a turn that sends a message ends with failure 63");
+      } else if (count >= static_cast<std::size_t>(kOutboxLimit)) {
+        add(index, Level::stop, "32767 messages, the most it can hold: a turn that sends a message ends with "
+                                "failure 63 until the host delivers and empties the outbox");
+      } else if (count > static_cast<std::size_t>(kOutboxLimit - kOutboxWarningMargin)) {
+        add(index, Level::warning, std::to_string(count) + " messages, within 1000 of its limit of 32767: once it "
+                                   "is full, every turn that sends a message ends with failure 63");
+      } else {
+        add(index, Level::ok, std::to_string(count) + (count == 1 ? " message" : " messages"));
       }
     }
     if (!texts.found) {
@@ -206,13 +205,13 @@ class Check {
   void checkLog() {
     Row log = look("ZORVIK.LOG", "any");
     if (refusedKind(log)) return;
-    add(log, Level::ok, log.found ? "the turn appends its entry" : "none yet: the turn creates it");
+    add(log, Level::ok, log.found ? "the turn appends its entry" : "none yet (the turn creates it)");
     Row journal = look("ZORVIK.JNL", "none");
     if (refusedKind(journal)) return;
     if (journal.found) {
       add(journal, Level::warning, "a turn was interrupted: the next run first undoes it from this journal");
     } else {
-      add(journal, Level::ok, "none: a turn keeps it only while it runs");
+      add(journal, Level::ok, "absent (a turn keeps it only while it runs)");
     }
   }
 
@@ -221,7 +220,7 @@ class Check {
     bool jumping = config_.randomJumpHull > 0;
     Row ships = look("SHIP.HST", "at least " + std::to_string(ShipFile::kRecordsEnd));
     if (!cloaking && !jumping) {
-      add(ships, Level::ok, "not used: both ship rules are off");
+      add(ships, Level::ok, "not used (both ship rules are off)");
     } else if (!refusedKind(ships)) {
       if (!ships.found) {
         add(ships, Level::note, "missing: the turn creates it empty, and no ship acts");
@@ -243,7 +242,7 @@ class Check {
   void checkRuleFile(std::string_view name, std::string expected, bool used, const std::string& offText,
                      std::int64_t smallest, const std::string& what, const std::string& missingText) {
     Row row = look(name, std::move(expected));
-    if (!used) return add(row, Level::ok, "not used: " + offText);
+    if (!used) return add(row, Level::ok, "not used (" + offText + ")");
     if (refusedKind(row)) return;
     if (!row.found) return add(row, Level::note, "missing: " + missingText);
     if (row.found->size < smallest) return add(row, Level::note, "short: what lies beyond its end reads as zeros");
@@ -253,7 +252,7 @@ class Check {
   void checkHullFile(bool cloaking) {
     Row row = look("HULLSPEC.DAT", "at least 10");
     hullspec_ = {{"used", cloaking}, {"where", Json()}, {"entry", Json()}, {"size", Json()}};
-    if (!cloaking) return add(row, Level::ok, "not used: freighter cloaking is off");
+    if (!cloaking) return add(row, Level::ok, "not used (freighter cloaking is off)");
     if (refusedKind(row)) return;
     if (row.found && row.found->size >= kSmallestGameHullCopy) {
       hullspec_.update({{"where", "game directory"}, {"entry", row.found->entry}, {"size", row.found->size}});

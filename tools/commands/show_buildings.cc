@@ -1,5 +1,6 @@
 #include "commands/show_buildings.h"
 
+#include <algorithm>
 #include <array>
 #include <set>
 
@@ -84,7 +85,8 @@ Json buildingFacts(GameReader& game) {
     for (const KindColumn& column : kKinds) {
       std::int16_t count = buildings.count(i, column.kind);
       row[column.key] = count;
-      totals[column.key] = totals[column.key].get<int>() + count;
+      // A turn takes a negative count as none.
+      totals[column.key] = totals[column.key].get<int>() + std::max<int>(count, 0);
       hasAnything = hasAnything || count != 0;
       if (count < 0 || count > kLargestValid) {
         warnings.push_back(planetName(i, planet) + ": " + std::string(column.words) + " count " + outsideRange(count, 20));

@@ -35,29 +35,28 @@ std::string OutboxMessage::header() const {
   return has ? text.substr(0, 8) : std::string();
 }
 
-std::vector<OutboxEntry> parseOutboxIndex(std::span<const std::uint8_t> index, const std::string& file) {
+OutboxIndex parseOutboxIndex(std::span<const std::uint8_t> index) {
   if (index.empty()) return {};
-  if (index.size() < 2) throw ToolFailure(file + ": 1 byte, too short to hold its message count");
+  if (index.size() < 2) return {{}, "1 byte, too short to hold its message count"};
   std::int16_t count = valueAt<std::int16_t>(index, 0);
-  if (count < 0) throw ToolFailure(file + ": damaged: its message count is " + std::to_string(count));
+  if (count < 0) return {{}, "its message count is " + std::to_string(count)};
   std::size_t held = (index.size() - 2) / kEntrySize;
   if (static_cast<std::size_t>(count) > held) {
-    throw ToolFailure(file + ": damaged: it counts " + std::to_string(count) + " messages but holds entries for " +
-                      std::to_string(held));
+    return {{}, "it counts " + std::to_string(count) + " messages but holds entries for " + std::to_string(held)};
   }
-  std::vector<OutboxEntry> entries;
-  entries.reserve(static_cast<std::size_t>(count));
+  OutboxIndex parsed;
+  parsed.entries.reserve(static_cast<std::size_t>(count));
   for (int n = 1; n <= count; ++n) {
     std::size_t at = 2 + kEntrySize * static_cast<std::size_t>(n - 1);
     OutboxEntry entry{n, valueAt<std::int16_t>(index, at), valueAt<std::int32_t>(index, at + 2),
                       valueAt<std::int16_t>(index, at + 6)};
     if (entry.textStart < 1 || entry.textLength < 0) {
-      throw ToolFailure(file + ": damaged: message " + std::to_string(n) + " starts at " +
-                        std::to_string(entry.textStart) + " with length " + std::to_string(entry.textLength));
+      return {{}, "message " + std::to_string(n) + " starts at " + std::to_string(entry.textStart) + " with length " +
+                      std::to_string(entry.textLength)};
     }
-    entries.push_back(entry);
+    parsed.entries.push_back(entry);
   }
-  return entries;
+  return parsed;
 }
 
 std::string decodeOutboxText(std::span<const std::uint8_t> stored) {
@@ -84,11 +83,12 @@ std::vector<OutboxMessage> readOutboxFrom(GameReader& game, int first) {
     return {};
   }
   Bytes index = game.readAll(*files.index, kLargestIndex + 1024);
-  std::vector<OutboxEntry> entries = parseOutboxIndex(index, files.index->path);
+  OutboxIndex parsed = parseOutboxIndex(index);
+  if (!parsed.damage.empty()) throw ToolFailure(files.index->path + ": damaged: " + parsed.damage);
   std::vector<OutboxMessage> messages;
   std::int64_t textsSize = files.texts ? files.texts->size : 0;
   std::string textsPath = files.texts ? files.texts->path : game.directory() + "MESS.TMP";
-  for (const OutboxEntry& entry : entries) {
+  for (const OutboxEntry& entry : parsed.entries) {
     if (entry.number < first) continue;
     std::int64_t end = std::int64_t{entry.textStart} - 1 + entry.textLength;
     if (end > textsSize) {

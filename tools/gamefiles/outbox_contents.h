@@ -33,9 +33,15 @@ struct OutboxMessage {
 
 inline constexpr std::int16_t kOutboxLimit = 32767;
 
-// The entries of an index; an empty index has none. A count below 0, or
-// more entries counted than the index holds, is a ToolFailure naming file.
-std::vector<OutboxEntry> parseOutboxIndex(std::span<const std::uint8_t> index, const std::string& file);
+struct OutboxIndex {
+  std::vector<OutboxEntry> entries;
+  std::string damage;  // why the index cannot be used; "" when it can
+};
+
+// The entries of an index; an empty index has none. A count below 0, more
+// entries counted than the index holds, or an entry with a start before the
+// file's first byte or a negative length make it damaged.
+OutboxIndex parseOutboxIndex(std::span<const std::uint8_t> index);
 
 // The host stores every byte 13 higher, and bytes that would pass 254 as a
 // shifted blank; so a stored 45 comes back as a blank.
