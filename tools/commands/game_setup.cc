@@ -2,6 +2,7 @@
 
 #include <array>
 #include <cerrno>
+#include <new>
 #include <optional>
 
 #include "commands/command_line.h"
@@ -204,6 +205,10 @@ int setUpGame(const SetupRequest& request, ToolServices& services) {
     return reportFailure(kProgram, failure.what(), services);
   } catch (const RunFailure& failure) {
     return reportFailure(kProgram, failure.what(), services);
+  } catch (const std::bad_alloc&) {
+    return reportFailure(kProgram, "out of memory", services);
+  } catch (const std::exception& fault) {
+    return reportFailure(kProgram, std::string("internal error: ") + fault.what(), services);
   }
   return setup.leftDamagedFile() ? kFailed : kSucceeded;
 }
