@@ -6,6 +6,7 @@
 #include <vector>
 
 #include "ships/freighter_cloaking.h"
+#include "support/foundation_helpers.h"
 #include "support/ships_game_test.h"
 
 namespace zorvik::testing {
@@ -368,23 +369,20 @@ TEST_F(FreighterCloakingTest, HullNumberBelowOneKeepsTheRecordOfThePreviousLooku
   EXPECT_EQ(context().journal.actionCount, 6);
 }
 
-TEST_F(FreighterCloakingTest, FailureWhileMarkingEndsTheRunWithWhatWasWrittenBefore) {
+TEST_F(FreighterCloakingTest, FailureWhileMarkingEndsTheRunAndUndoesTheTurn) {
   makeCandidate(game.ship(4));
   game.ship(4).shipId = 44;
   game.writeAll();
-  Bytes shipFile = bytesOf("SHIP.HST");
+  auto before = snapshotOf(gameDirectory);
   system.failOn(Operation::write, "CLOAKC.HST", EIO);
 
   std::string shown = runTurn();
 
   EXPECT_NE(shown.find(" Error nr.  57 "), std::string::npos) << shown;
-  auto messages = outbox();
-  ASSERT_EQ(messages.size(), 1u) << "the message went out before the mark";
-  EXPECT_EQ(messages[0].text, cloakingMessage(44));
-  EXPECT_EQ(bytesOf("SHIP.HST"), shipFile);
-  EXPECT_TRUE(exists("SCD.HST"));
-  EXPECT_TRUE(bytesOf("SCD.HST").empty()) << "the flags are written only after the pass";
-  EXPECT_FALSE(exists("ZORVIK.LOG"));
+  // The message had gone out and SCD.HST had been created before the mark:
+  // both are undone with the rest.
+  EXPECT_EQ(system.count(Operation::write, "MESS.TMP"), 1);
+  EXPECT_EQ(snapshotOf(gameDirectory), before);
 }
 
 class CloakSwitchTest : public FreighterCloakingTest, public ::testing::WithParamInterface<std::int16_t> {};

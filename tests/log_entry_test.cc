@@ -127,14 +127,16 @@ TEST_F(LogEntryTest, RunsThatDoNotCompleteLeaveTheLogAlone) {
   EXPECT_EQ(bytesOf("ZORVIK.LOG"), old);
 }
 
-TEST_F(LogEntryTest, FailingLogWriteComesAfterTheTablesWereSaved) {
+TEST_F(LogEntryTest, FailingLogWriteUndoesTheSavedTablesWithTheRestOfTheTurn) {
   placeStadiumOrder();
   game.writeAll();
+  Bytes data = bytesOf("ZORVIK.DAT");
   system.failOn(Operation::write, "ZORVIK.LOG", ENOSPC);
 
   EXPECT_EQ(runTurn(), "\n Executing Zorvik!  Parity check: ok.\n Error nr.  61 \n");
 
-  EXPECT_EQ(gamekit::readBuildingTable(pathOf("ZORVIK.DAT")).entry(67), 1);
+  EXPECT_EQ(system.count(Operation::write, "ZORVIK.DAT"), 2) << "saved, then put back";
+  EXPECT_EQ(bytesOf("ZORVIK.DAT"), data);
   EXPECT_EQ(logText(), "");
 }
 

@@ -325,7 +325,7 @@ TEST_F(ZrvsetupTest, InterruptedTurnOrARunningOneStopsItBeforeAnyChange) {
   ::waitpid(holder, nullptr, 0);
   ::close(held);
   EXPECT_EQ(locked.status, 1);
-  EXPECT_EQ(locked.err, "zrvsetup: " + dir() + ": a run of zorvik holds this game; try again when it has ended\n");
+  EXPECT_EQ(locked.err, "zrvsetup: cannot lock " + gameDirectory + ": another run of zorvik is at work on this game\n");
   EXPECT_TRUE(namesIn(gameDirectory).empty());
 }
 

@@ -188,7 +188,7 @@ TEST_F(ZrvtoolTest, BuildingsWarnAboutTableFilesOfTheWrongSize) {
   EXPECT_EQ(facts["planets"].size(), 1u);
   EXPECT_EQ(facts["planets"][0]["miningResearchCenter"], 1);
   EXPECT_EQ(facts["warnings"], Json::parse(R"js([
-      "ZORVIK.DAT: 6 bytes, not 6000: the next turn stops at its parity check and moves it aside to ZORVIK.BAD",
+      "ZORVIK.DAT: 6 bytes, not 6000: the next turn stops at its parity check and moves it aside as a backup",
       "ZORVIK2.DAT: missing; the next turn creates it with no robotic factory"])js"));
 }
 

@@ -19,6 +19,21 @@ File::File(File&& other) noexcept
       directory_(std::move(other.directory_)), name_(std::move(other.name_)), path_(std::move(other.path_)),
       access_(other.access_), refusal_(other.refusal_), size_(other.size_), observer_(other.observer_) {}
 
+File& File::operator=(File&& other) noexcept {
+  if (this == &other) return *this;
+  if (descriptor_ >= 0) system_->close(descriptor_);
+  system_ = other.system_;
+  descriptor_ = std::exchange(other.descriptor_, -1);
+  directory_ = std::move(other.directory_);
+  name_ = std::move(other.name_);
+  path_ = std::move(other.path_);
+  access_ = other.access_;
+  refusal_ = other.refusal_;
+  size_ = other.size_;
+  observer_ = other.observer_;
+  return *this;
+}
+
 File::~File() {
   if (descriptor_ >= 0) system_->close(descriptor_);
 }

@@ -18,9 +18,11 @@ class ChangeObserver {
   virtual ~ChangeObserver() = default;
   virtual void beforeWrite(File& file, std::int64_t offset, std::size_t length) = 0;
   virtual void beforeCut(File& file, std::int64_t size) = 0;
-  virtual void beforeCreate(const std::string& path) = 0;
-  virtual void beforeRemove(const std::string& path) = 0;
-  virtual void beforeRename(const std::string& from, const std::string& to) = 0;
+  // Entries are names as they stand (or will stand) in directory.
+  virtual void beforeCreate(const std::string& directory, const std::string& entry) = 0;
+  virtual void beforeRemove(const std::string& directory, const std::string& entry) = 0;
+  virtual void beforeRename(const std::string& directory, const std::string& fromEntry,
+                            const std::string& toEntry) = 0;
 };
 
 // An open file with the run's semantics: reads past the end yield zero bytes,
@@ -43,7 +45,7 @@ class File {
 
   File(SystemCalls& system, int descriptor, Opening opening, ChangeObserver* observer = nullptr);
   File(File&& other) noexcept;
-  File& operator=(File&&) = delete;
+  File& operator=(File&& other) noexcept;
   File(const File&) = delete;
   ~File();
 

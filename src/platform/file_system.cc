@@ -83,7 +83,7 @@ std::optional<File> FileSystem::openExisting(const std::string& directory, std::
 File FileSystem::open(const std::string& directory, std::string_view name) {
   if (std::optional<File> file = openExisting(directory, name)) return std::move(*file);
   std::string exact(name);
-  if (observer_ != nullptr) observer_->beforeCreate(directory + exact);
+  if (observer_ != nullptr) observer_->beforeCreate(directory, exact);
   std::optional<File> created = openPath(directory, exact, Create::yes);
   noteCreated(directory, exact);
   return std::move(*created);
@@ -96,28 +96,63 @@ std::optional<std::string> FileSystem::entryFor(const std::string& directory, st
 }
 
 void FileSystem::remove(const std::string& directory, const std::string& entry) {
+  if (!removeIfPresent(directory, entry)) {
+    throw RunFailure(failure::kPathNotFound, "cannot delete " + directory + entry + ": " + system_.describe(ENOENT));
+  }
+}
+
+bool FileSystem::removeIfPresent(const std::string& directory, const std::string& entry) {
   std::string path = directory + entry;
-  if (observer_ != nullptr) observer_->beforeRemove(path);
+  if (observer_ != nullptr) observer_->beforeRemove(directory, entry);
   SystemCalls::Result removed = system_.remove(path);
-  if (!removed.ok()) {
+  if (!removed.ok() && removed.error != ENOENT) {
     throw RunFailure(failure::numberForErrno(removed.error), "cannot delete " + path + ": " +
                                                                   system_.describe(removed.error));
   }
   noteRemoved(directory, entry);
+  return removed.ok();
 }
 
 void FileSystem::rename(const std::string& directory, const std::string& fromEntry, const std::string& toEntry) {
-  std::string from = directory + fromEntry;
-  std::string to = directory + toEntry;
-  if (observer_ != nullptr) observer_->beforeRename(from, to);
-  SystemCalls::Result renamed = system_.rename(from, to);
+  if (observer_ != nullptr) observer_->beforeRename(directory, fromEntry, toEntry);
+  SystemCalls::Result renamed = system_.rename(directory + fromEntry, directory + toEntry);
+  renameEntry(directory, fromEntry, toEntry, renamed);
+}
+
+bool FileSystem::renameIfPresent(const std::string& directory, const std::string& fromEntry,
+                                 const std::string& toEntry) {
+  if (observer_ != nullptr) observer_->beforeRename(directory, fromEntry, toEntry);
+  SystemCalls::Result renamed = system_.rename(directory + fromEntry, directory + toEntry);
+  if (!renamed.ok() && renamed.error == ENOENT) return false;
+  renameEntry(directory, fromEntry, toEntry, renamed);
+  return true;
+}
+
+void FileSystem::renameEntry(const std::string& directory, const std::string& fromEntry, const std::string& toEntry,
+                             SystemCalls::Result renamed) {
   if (!renamed.ok()) {
-    throw RunFailure(failure::numberForErrno(renamed.error), "cannot rename " + from + " to " + to + ": " +
+    throw RunFailure(failure::numberForErrno(renamed.error), "cannot rename " + directory + fromEntry + " to " +
+                                                                  directory + toEntry + ": " +
                                                                   system_.describe(renamed.error));
   }
   noteRemoved(directory, fromEntry);
   noteRemoved(directory, toEntry);
   noteCreated(directory, toEntry);
+}
+
+std::optional<File> FileSystem::openEntry(const std::string& directory, const std::string& entry, bool create) {
+  std::optional<File> file = openPath(directory, entry, create ? Create::yes : Create::no);
+  if (file && create) noteCreated(directory, entry);
+  return file;
+}
+
+std::int64_t FileSystem::modificationTime(const std::string& directory, const std::string& entry) {
+  std::string path = directory + entry;
+  SystemCalls::Result time = system_.modificationTime(path);
+  if (!time.ok()) {
+    throw RunFailure(failure::numberForErrno(time.error), "cannot look at " + path + ": " + system_.describe(time.error));
+  }
+  return time.value;
 }
 
 void FileSystem::noteCreated(const std::string& directory, const std::string& entry) {

@@ -36,6 +36,17 @@ class FileSystem {
   void remove(const std::string& directory, const std::string& entry);
   void rename(const std::string& directory, const std::string& fromEntry, const std::string& toEntry);
 
+  // The entry by its exact name, nothing looked up: for files whose name the
+  // program wrote itself. A missing one is created when create is set and
+  // otherwise gives no File.
+  std::optional<File> openEntry(const std::string& directory, const std::string& entry, bool create);
+  // As remove and rename, but an entry that is not there is no failure: the
+  // result says whether it was.
+  bool removeIfPresent(const std::string& directory, const std::string& entry);
+  bool renameIfPresent(const std::string& directory, const std::string& fromEntry, const std::string& toEntry);
+  // When the entry was last modified, in nanoseconds of the system's clock.
+  std::int64_t modificationTime(const std::string& directory, const std::string& entry);
+
   // Every change made through this FileSystem from now on is told first.
   void setObserver(ChangeObserver* observer) { observer_ = observer; }
   SystemCalls& system() { return system_; }
@@ -44,6 +55,8 @@ class FileSystem {
   enum class Create { no, yes };
   // Returns nothing when the file is missing and create is no.
   std::optional<File> openPath(const std::string& directory, const std::string& entry, Create create);
+  void renameEntry(const std::string& directory, const std::string& fromEntry, const std::string& toEntry,
+                   SystemCalls::Result renamed);
   const std::vector<std::string>& listing(const std::string& directory, const std::string& forPath);
   std::optional<std::string> caseVariant(const std::string& directory, std::string_view name,
                                          const std::string& forPath);

@@ -159,6 +159,12 @@ SystemCalls::Result PosixSystemCalls::unlock(int handle) {
   return close(handle);
 }
 
+SystemCalls::Result PosixSystemCalls::modificationTime(const std::string& path) {
+  struct stat status{};
+  if (::stat(path.c_str(), &status) != 0) return failureFromErrno();
+  return success(static_cast<std::int64_t>(status.st_mtim.tv_sec) * 1000000000 + status.st_mtim.tv_nsec);
+}
+
 SystemCalls::Result PosixSystemCalls::currentDirectory(std::string& path) {
   char buffer[PATH_MAX];
   if (::getcwd(buffer, sizeof buffer) == nullptr) return failureFromErrno();

@@ -19,6 +19,7 @@ class PosixSystemCalls : public SystemCalls {
   Result syncDirectory(const std::string& directory) override;
   Result lockDirectory(const std::string& directory) override;
   Result unlock(int handle) override;
+  Result modificationTime(const std::string& path) override;
   Result currentDirectory(std::string& path) override;
   std::string describe(int error) override;
 };

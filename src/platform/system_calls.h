@@ -60,6 +60,9 @@ class SystemCalls {
   // when another process holds it. value is the handle for unlock.
   virtual Result lockDirectory(const std::string& directory) = 0;
   virtual Result unlock(int handle) = 0;
+  // When the entry at path was last modified, in nanoseconds since the
+  // system's epoch (value).
+  virtual Result modificationTime(const std::string& path) = 0;
   // The absolute path of the current directory, ending in a separator.
   virtual Result currentDirectory(std::string& path) = 0;
   // The operating system's words for an error code.

@@ -1,19 +1,17 @@
 #include <unistd.h>
 
-#include <csignal>
 #include <cstdio>
 
 #include "platform/clock.h"
 #include "platform/console.h"
 #include "platform/random_source.h"
 #include "platform/posix_system_calls.h"
+#include "platform/process_setup.h"
 #include "run/game_directory.h"
 #include "run/run_driver.h"
 
 int main(int argc, char** argv) {
-  // A host whose collector of our output has gone must still get status 0,
-  // not a death by signal: console text is a courtesy, the turn is the work.
-  std::signal(SIGPIPE, SIG_IGN);
+  zorvik::prepareProcess();
   // Whole lines go out at once, so that when both streams end up in one file
   // the explanation on standard error follows the error line it explains.
   std::setvbuf(stdout, nullptr, _IOLBF, BUFSIZ);

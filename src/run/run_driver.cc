@@ -2,12 +2,16 @@
 
 #include <exception>
 #include <new>
+#include <optional>
+#include <string>
 
 #include "buildings/building_effects.h"
 #include "buildings/building_construction.h"
 #include "buildings/config_report.h"
 #include "buildings/status_report.h"
 #include "buildings/unowned_planet_reset.h"
+#include "platform/byte_text.h"
+#include "platform/directory_lock.h"
 #include "platform/failure_numbers.h"
 #include "platform/run_failure.h"
 #include "run/game_directory.h"
@@ -16,6 +20,7 @@
 #include "ships/freighter_cloaking.h"
 #include "ships/random_jump.h"
 #include "state/building_registry.h"
+#include "state/change_journal.h"
 #include "state/configuration_file.h"
 
 namespace zorvik {
@@ -36,6 +41,33 @@ void reportFailure(RunContext& run, ConsoleSink& diagnostics, int number, std::s
   diagnostics.write(" (error");
   diagnostics.write(digits.substr(0, digits.size() - 1));  // without the item's trailing blank
   diagnostics.write(")\n");
+}
+
+// After the trap: the game goes back to what it was before the run.
+void undoFailedTurn(ChangeJournal& journal, ConsoleSink& diagnostics) {
+  if (journal.isCommitted()) {
+    diagnostics.write("zorvik: the turn itself is complete and every file holds its result; only the last sync "
+                      "of the game directory failed\n");
+    return;
+  }
+  if (!journal.hasChanges()) return;
+  try {
+    journal.undo();
+    diagnostics.write("zorvik: nothing of this turn is kept: every file is as it was before the run\n");
+    return;
+  } catch (const RunFailure& failure) {
+    diagnostics.write("zorvik: cannot put the game back (");
+    diagnostics.write(failure.what());
+    diagnostics.write(")");
+  } catch (...) {
+    diagnostics.write("zorvik: cannot put the game back");
+  }
+  if (journal.isOnDisk()) {
+    diagnostics.write("; ZORVIK.JNL stays, and the next run finishes putting the game back\n");
+  } else {
+    // Only the journal's first bytes were written: no file of the game changed.
+    diagnostics.write("; no file of the game was changed, and the unfinished ZORVIK.JN~ goes with the next run\n");
+  }
 }
 
 }  // namespace
@@ -59,16 +91,36 @@ int runTurn(PlatformServices& services, std::string_view tail) {
   run.console.endLine();
   run.console.print(" Executing Zorvik! ");
   run.console.print(" Parity check: ");
-  // The one error trap of the run: whatever ends it early ends here, and the
-  // host still gets status 0 and a number to look up.
+  // The journal's own way to the files, which it is not told of.
+  FileSystem journalFiles(services.system);
+  std::optional<DirectoryLock> lock;
+  std::optional<ChangeJournal> journal;
+  // The one error trap of the run: whatever ends it early ends here, the turn
+  // is undone, and the host still gets status 0 and a number to look up.
   try {
+    if (tail.size() > kMaximumTextLength) {
+      throw RunFailure(failure::kTextTooLong, "the command tail is longer than " +
+                                                  std::to_string(kMaximumTextLength) + " bytes");
+    }
     run.game = Folder(run.files, formGameDirectory(tail));
-    if (!checkParity(run)) return 0;
-    run.buildings.clear();
-    run.factories.clear();
-    runPhases(run);
-    writeLogEntry(run);
-    run.console.endLine();
+    lock.emplace(services.system, run.game.path());
+    if (undoInterruptedTurn(journalFiles, run.game.path())) {
+      services.diagnostics.write("zorvik: an earlier run was cut off in the middle of a turn; the game is put back "
+                                 "as it was before that run\n");
+    }
+    journal.emplace(journalFiles, run.game.path(), run.current.path());
+    run.files.setObserver(&*journal);
+    bool passed = checkParity(run);
+    if (passed) {
+      run.buildings.clear();
+      run.factories.clear();
+      runPhases(run);
+      writeLogEntry(run);
+    }
+    run.files.setObserver(nullptr);
+    journal->commit();
+    if (passed) run.console.endLine();
+    return 0;
   } catch (const RunFailure& failure) {
     reportFailure(run, services.diagnostics, failure.number(), failure.what());
   } catch (const std::bad_alloc&) {
@@ -78,6 +130,8 @@ int runTurn(PlatformServices& services, std::string_view tail) {
   } catch (...) {
     reportFailure(run, services.diagnostics, failure::kInternalError, "internal error of an unknown kind");
   }
+  run.files.setObserver(nullptr);
+  if (journal) undoFailedTurn(*journal, services.diagnostics);
   return 0;
 }
 

@@ -1,5 +1,7 @@
 #include "support/game_test.h"
 
+#include <unistd.h>
+
 #include <cstdlib>
 #include <filesystem>
 #include <stdexcept>
@@ -10,8 +12,16 @@ namespace zorvik::testing {
 
 namespace {
 
+// In memory where the system offers it: a turn syncs its files, which on a
+// disk costs time that tests need not spend.
+std::filesystem::path temporaryBase() {
+  std::error_code error;
+  if (std::filesystem::is_directory("/dev/shm", error) && access("/dev/shm", W_OK) == 0) return "/dev/shm";
+  return std::filesystem::temp_directory_path();
+}
+
 std::string makeTemporaryFolder() {
-  std::string pattern = (std::filesystem::temp_directory_path() / "zorvik-test-XXXXXX").string();
+  std::string pattern = (temporaryBase() / "zorvik-test-XXXXXX").string();
   if (mkdtemp(pattern.data()) == nullptr) throw std::runtime_error("cannot make a temporary folder");
   return pattern + "/";
 }

@@ -40,10 +40,13 @@ void writeCopy(SystemCalls& system, GameReader& from, const GameReader::Found& f
   SystemCalls::Result closed = system.close(opened.descriptor);
   if (error == 0) error = closed.error;
   if (error != 0) throw ToolFailure(to + ": cannot write: " + system.describe(error));
-  // Rights go along, so that a file the turn may not write stays one.
+  // Rights go along, so that a file the turn may not write stays one, and
+  // so does the time, by which a turn picks the oldest backup to replace.
   std::error_code unknown;
   std::filesystem::file_status status = std::filesystem::status(file.path, unknown);
   if (!unknown) std::filesystem::permissions(to, status.permissions(), unknown);
+  std::filesystem::file_time_type time = std::filesystem::last_write_time(file.path, unknown);
+  if (!unknown) std::filesystem::last_write_time(to, time, unknown);
 }
 
 // Copies the entries into directory as they are: files with their bytes,

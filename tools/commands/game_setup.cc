@@ -1,7 +1,6 @@
 #include "commands/game_setup.h"
 
 #include <array>
-#include <cerrno>
 #include <new>
 #include <optional>
 
@@ -11,6 +10,7 @@
 #include "gamefiles/state_contents.h"
 #include "gamefiles/tool_failure.h"
 #include "hostfiles/little_endian.h"
+#include "platform/directory_lock.h"
 #include "platform/file_system.h"
 #include "platform/folder.h"
 #include "platform/run_failure.h"
@@ -21,27 +21,6 @@ namespace zorvik::tools {
 namespace {
 
 constexpr std::string_view kProgram = "zrvsetup";
-
-// Holds the game's lock while zrvsetup writes, so that it never writes under
-// a running turn, nor a turn under it.
-class GameLock {
- public:
-  GameLock(SystemCalls& system, const std::string& directory, const std::string& shown) : system_(system) {
-    SystemCalls::Result locked = system.lockDirectory(directory);
-    if (locked.error == EAGAIN) {
-      throw ToolFailure(shown + ": a run of zorvik holds this game; try again when it has ended");
-    }
-    if (!locked.ok()) throw ToolFailure(shown + ": cannot lock the game: " + system.describe(locked.error));
-    handle_ = static_cast<int>(locked.value);
-  }
-  GameLock(const GameLock&) = delete;
-  GameLock& operator=(const GameLock&) = delete;
-  ~GameLock() { system_.unlock(handle_); }
-
- private:
-  SystemCalls& system_;
-  int handle_ = -1;
-};
 
 struct TableFile {
   std::string_view name;
@@ -68,7 +47,8 @@ class Setup {
                         "first, then zrvsetup");
     }
     if (request_.reset) checkBackupsAreFree();
-    GameLock lock(services_.system, reader_.directory(), reader_.shownDirectory());
+    // Never under a running turn, nor a turn under zrvsetup.
+    DirectoryLock lock(services_.system, reader_.directory());
     if (request_.reset) backUpTables();
     for (const TableFile& table : kTables) setUpTable(table);
     setUpConfiguration();

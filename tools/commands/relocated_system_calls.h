@@ -38,6 +38,7 @@ class RelocatedSystemCalls : public SystemCalls {
   Result syncDirectory(const std::string& directory) override { return system_.syncDirectory(inside(directory)); }
   Result lockDirectory(const std::string& directory) override { return system_.lockDirectory(inside(directory)); }
   Result unlock(int handle) override { return system_.unlock(handle); }
+  Result modificationTime(const std::string& path) override { return system_.modificationTime(inside(path)); }
   Result currentDirectory(std::string& path) override {
     path = directory_;
     return {0, 0};

@@ -43,7 +43,7 @@ BuildingTable loadBuildings(GameReader& game, Json& warnings) {
   Bytes bytes = game.read(file, 0, kBuildingFileSize);
   if (file.size != kBuildingFileSize) {
     warnings.push_back(file.entry + ": " + std::to_string(file.size) + " bytes, not 6000: the next turn stops at its " +
-                       "parity check" + (file.size < 2 ? "" : " and moves it aside to ZORVIK.BAD"));
+                       "parity check" + (file.size < 2 ? "" : " and moves it aside as a backup"));
   }
   return buildingTableFromBytes(bytes);
 }

@@ -53,8 +53,24 @@ std::string FaultInjectingSystemCalls::pathOf(int fd) const {
   return found == openFiles_.end() ? std::string() : found->second;
 }
 
+void FaultInjectingSystemCalls::failCall(std::size_t number, int error, bool persistent) {
+  failingCall_ = number;
+  failingCallError_ = error;
+  failingCallPersists_ = persistent;
+}
+
 int FaultInjectingSystemCalls::enter(Operation operation, const std::string& path) {
   calls_.push_back({operation, path});
+  int error = injectedError(operation, path);
+  calls_.back().error = error;
+  return error;
+}
+
+int FaultInjectingSystemCalls::injectedError(Operation operation, const std::string& path) {
+  std::size_t number = calls_.size();
+  if (failingCall_ != 0 && (number == failingCall_ || (failingCallPersists_ && number > failingCall_))) {
+    return failingCallError_;
+  }
   for (Fault& fault : faults_) {
     if (fault.operation != operation || !path.ends_with(fault.suffix) || fault.remaining <= 0) continue;
     if (--fault.remaining == 0) {
@@ -145,15 +161,25 @@ SystemCalls::Result FaultInjectingSystemCalls::lockDirectory(const std::string& 
 }
 
 SystemCalls::Result FaultInjectingSystemCalls::unlock(int handle) {
+  std::string path = pathOf(handle);
   openFiles_.erase(handle);
-  return real_.unlock(handle);
+  int error = enter(Operation::unlock, path);
+  Result result = real_.unlock(handle);
+  return leave(error != 0 ? Result{0, error} : result);
+}
+
+SystemCalls::Result FaultInjectingSystemCalls::modificationTime(const std::string& path) {
+  std::string real = resolve(path);
+  if (int error = enter(Operation::modificationTime, real)) return {0, error};
+  return leave(real_.modificationTime(real));
 }
 
 SystemCalls::Result FaultInjectingSystemCalls::currentDirectory(std::string& path) {
-  if (currentDirectory_.empty()) return real_.currentDirectory(path);
+  if (int error = enter(Operation::currentDirectory, currentDirectory_)) return {0, error};
+  if (currentDirectory_.empty()) return leave(real_.currentDirectory(path));
   path = currentDirectory_;
   if (path.back() != '/') path += '/';
-  return {0, 0};
+  return leave(Result{0, 0});
 }
 
 }  // namespace zorvik::testing

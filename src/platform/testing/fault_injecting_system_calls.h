@@ -9,7 +9,10 @@
 namespace zorvik::testing {
 
 // status: the look at what an open opened, which the open makes itself.
-enum class Operation { list, open, status, read, write, truncate, sync, close, remove, rename, syncDirectory, lock };
+enum class Operation {
+  list, open, status, read, write, truncate, sync, close, remove, rename, syncDirectory, lock, unlock,
+  modificationTime, currentDirectory
+};
 
 // The operating system with faults on demand, for tests: it can refuse rights
 // on chosen files, fail a chosen call with a chosen errno, place the current
@@ -29,8 +32,14 @@ class FaultInjectingSystemCalls : public SystemCalls {
   // The count-th call (from 1) of operation on a file whose path ends in
   // suffix fails with error; with persistent, every later one fails too.
   void failOn(Operation operation, std::string suffix, int error, int count = 1, bool persistent = false);
+  // The number-th call of all (from 1, as calls() numbers them) fails with
+  // error; with persistent, every later one fails too. Closing and unlocking
+  // still release what they hold, so that nothing leaks.
+  void failCall(std::size_t number, int error, bool persistent);
 
   const std::vector<Call>& calls() const { return calls_; }
+  // Where path is on the disk, with the current directory of the test.
+  std::string realPath(const std::string& path) const { return resolve(path); }
   // Names (last path component) that operation touched, in order.
   std::vector<std::string> touched(Operation operation) const;
   // Names of the files that were opened, leaving out the attempts that failed.
@@ -50,6 +59,7 @@ class FaultInjectingSystemCalls : public SystemCalls {
   Result syncDirectory(const std::string& directory) override;
   Result lockDirectory(const std::string& directory) override;
   Result unlock(int handle) override;
+  Result modificationTime(const std::string& path) override;
   Result currentDirectory(std::string& path) override;
   std::string describe(int error) override { return real_.describe(error); }
 
@@ -66,6 +76,7 @@ class FaultInjectingSystemCalls : public SystemCalls {
   std::string pathOf(int fd) const;
   // Records the call; returns the injected error, or 0.
   int enter(Operation operation, const std::string& path);
+  int injectedError(Operation operation, const std::string& path);
   // Records what the call returned.
   template <typename Outcome>
   Outcome leave(Outcome outcome) {
@@ -77,6 +88,9 @@ class FaultInjectingSystemCalls : public SystemCalls {
   std::string currentDirectory_;
   std::vector<std::string> readOnly_;
   std::vector<Fault> faults_;
+  std::size_t failingCall_ = 0;
+  int failingCallError_ = 0;
+  bool failingCallPersists_ = false;
   std::map<int, std::string> openFiles_;
   std::vector<Call> calls_;
 };

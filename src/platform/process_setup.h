@@ -1,0 +1,12 @@
+#pragma once
+
+namespace zorvik {
+
+// Makes the process safe to run a turn in, before anything else happens:
+// the standard streams are open (a closed one would hand its number to the
+// first game file, and console text would land in it), a collector of the
+// output that has gone away ends nothing, and a file-size limit is a failing
+// write rather than a death by signal.
+void prepareProcess();
+
+}  // namespace zorvik

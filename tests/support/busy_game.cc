@@ -1,0 +1,86 @@
+#include "support/busy_game.h"
+
+#include <filesystem>
+
+#include "hostfiles/little_endian.h"
+#include "support/foundation_helpers.h"
+#include "support/ship_orders.h"
+
+namespace zorvik::testing {
+
+namespace {
+
+void setPlanet(gamekit::GameBuilder& game, int record, std::int16_t owner, const char* code) {
+  PlanetRecord& planet = game.planet(record);
+  planet.owner = owner;
+  planet.friendlyCode.set(code);
+  planet.supplies = 5000;
+  planet.mc = 5000;
+  planet.natives = 2000;
+}
+
+// The configuration in the older layout: the same fields without the five
+// that came later.
+gamekit::Bytes oldConfiguration(const AddonConfig& config) {
+  auto bytes = zorvik::bytesOf(config);
+  gamekit::Bytes old(bytes.begin(), bytes.begin() + 18);
+  old.insert(old.end(), bytes.begin() + 20, bytes.begin() + 38);
+  old.insert(old.end(), bytes.begin() + 46, bytes.begin() + 50);
+  return old;
+}
+
+}  // namespace
+
+void writeBusyGame(gamekit::GameBuilder& game, const std::string& currentDirectory) {
+  game.config = gamekit::typicalConfig();
+  game.config.birdmenCloakFreighters = 1;
+  game.config.randomJumpHull = 5;
+  setPlanet(game, 12, 4, "bst");
+  setPlanet(game, 13, 4, "STS");
+  setPlanet(game, 14, 5, "brf");
+  setPlanet(game, 15, 6, "con");
+  game.buildings.count(13, BuildingKind::miningResearchCenter) = 2;
+  game.buildings.count(40, BuildingKind::stadium) = 1;  // on an unowned planet: reset
+  placeCloakingFreighter(game.ship(7), 2);
+  placeJumpingShip(game.ship(9), 6, 5);
+  game.writeAll();
+
+  gamekit::writeBytes(game.pathOf("ZORVIK.CFG"), oldConfiguration(game.config));
+  gamekit::Bytes factories = gamekit::readBytes(game.pathOf("ZORVIK2.DAT"));
+  factories.resize(1200, 0x44);
+  gamekit::writeBytes(game.pathOf("ZORVIK2.DAT"), factories);
+  gamekit::Bytes log = patternBytes(300);
+  log[250] = 26;
+  gamekit::writeBytes(game.pathOf("ZORVIK.LOG"), log);
+  // Two messages of 5 bytes each, and stale bytes behind their texts.
+  gamekit::writeBytes(game.pathOf("MESSPNT.TMP"), int16Bytes({2, 1, 1, 0, 5, 2, 6, 0, 5}));
+  gamekit::writeBytes(game.pathOf("MESS.TMP"), patternBytes(14, 0x50));
+  gamekit::writeBytes(game.pathOf("HULLSPEC.DAT"), patternBytes(5, 0x60));
+  std::filesystem::remove(currentDirectory + "HULLSPEC.DAT");
+}
+
+DirectoryBytes snapshotOfBoth(const std::string& gameDirectory, const std::string& currentDirectory) {
+  DirectoryBytes files;
+  for (const auto& [name, bytes] : snapshotOf(gameDirectory)) files["game/" + name] = bytes;
+  for (const auto& [name, bytes] : snapshotOf(currentDirectory)) files["cwd/" + name] = bytes;
+  return files;
+}
+
+std::string differences(const DirectoryBytes& found, const DirectoryBytes& expected) {
+  std::string text;
+  for (const auto& [name, bytes] : found) {
+    auto other = expected.find(name);
+    if (other == expected.end()) {
+      text += " extra " + name + ";";
+    } else if (other->second != bytes) {
+      text += " changed " + name + " (" + std::to_string(bytes.size()) + " bytes, expected " +
+              std::to_string(other->second.size()) + ");";
+    }
+  }
+  for (const auto& [name, bytes] : expected) {
+    if (!found.contains(name)) text += " missing " + name + ";";
+  }
+  return text;
+}
+
+}  // namespace zorvik::testing
