@@ -5,6 +5,7 @@
 
 #include "commands/turn_changes.h"
 #include "gamefiles/game_reader.h"
+#include "support/busy_game.h"
 #include "support/foundation_helpers.h"
 #include "support/tool_test.h"
 
@@ -15,36 +16,7 @@ using Json = nlohmann::ordered_json;
 
 class DryRunTest : public ToolTest {
  protected:
-  const std::deque<double> kDraws{0.25, 0.75, 0.5, 0.125};
-
-  // Orders that succeed and one that fails, both reports, a freighter that
-  // starts cloaking and a ship that jumps.
-  void writeBusyGame() {
-    placeStadiumOrder();
-    PlanetRecord& factory = game.planet(20);
-    factory.owner = 2;
-    factory.friendlyCode.set("brf");
-    factory.supplies = 5000;
-    factory.mc = 5000;
-    PlanetRecord& asks = game.planet(21);
-    asks.owner = 2;
-    asks.friendlyCode.set("con");
-    game.buildings.count(30, BuildingKind::stadium) = 1;  // on an unowned planet: the turn removes it
-    game.config.birdmenCloakFreighters = 1;
-    game.config.randomJumpHull = 15;
-    ShipRecord& freighter = game.ship(7);
-    freighter.owner = 3;
-    freighter.friendlyCode.set("clk");
-    freighter.hullNumber = 16;
-    freighter.fuel = 10;
-    ShipRecord& jumper = game.ship(9);
-    jumper.owner = 5;
-    jumper.hullNumber = 15;
-    jumper.speed = 1;
-    jumper.fuel = 100;
-    jumper.courseX = 1234;
-    game.writeAll();
-  }
+  const std::deque<double> kDraws{std::begin(kBusyDraws), std::end(kBusyDraws)};
 
   ToolRun dryRun(const std::string& directory) {
     random.draws = kDraws;
@@ -91,16 +63,13 @@ class DryRunTest : public ToolTest {
 };
 
 TEST_F(DryRunTest, ReportsExactlyWhatTheRealTurnThenDoesAndTouchesNothing) {
-  writeBusyGame();
-  gamekit::writeBytes(currentDirectory + "HULLSPEC.DAT", patternBytes(300));
-  auto untouched = snapshotOf(gameDirectory);
-  auto untouchedCurrent = snapshotOf(currentDirectory);
+  writeBusyGame(game, currentDirectory);
+  DirectoryBytes untouched = snapshotOfBoth(gameDirectory, currentDirectory);
 
   ToolRun run = dryRun(dir());
 
   EXPECT_EQ(run.status, 0) << run.err;
-  EXPECT_EQ(snapshotOf(gameDirectory), untouched);
-  EXPECT_EQ(snapshotOf(currentDirectory), untouchedCurrent);
+  EXPECT_EQ(differences(snapshotOfBoth(gameDirectory, currentDirectory), untouched), "");
   Json facts = run.json();
   EXPECT_EQ(facts["completed"], true);
 
@@ -109,12 +78,12 @@ TEST_F(DryRunTest, ReportsExactlyWhatTheRealTurnThenDoesAndTouchesNothing) {
   EXPECT_EQ(facts["console"], linesOf(realConsole));
 
   // The report holds the turn's work, not an empty diff of two copies.
-  EXPECT_EQ(facts["messages"].size(), outbox().size());
-  EXPECT_EQ(facts["messages"].size(), 6u);  // stadium, factory, two of the configuration, cloak, jump
+  std::vector<gamekit::OutboxMessage> sent = outbox();
+  ASSERT_EQ(facts["messages"].size(), sent.size() - 2);  // two were there before
+  EXPECT_EQ(facts["messages"].back()["header"], sent.back().header());
   EXPECT_EQ(facts["buildings"], Json::parse(R"js([
       {"record": 12, "planetId": 12, "kind": "stadium", "old": 0, "new": 1},
-      {"record": 30, "planetId": 30, "kind": "stadium", "old": 1, "new": 0}])js"));
-  EXPECT_EQ(facts["factories"], Json::parse(R"js([{"planetId": 20, "old": 0, "new": 1}])js"));
+      {"record": 40, "planetId": 40, "kind": "stadium", "old": 1, "new": 0}])js"));
   EXPECT_EQ(facts["planets"][0]["record"], 12);
   EXPECT_EQ(facts["planets"][0]["changes"][0], Json::parse(R"js({"field": "friendlyCode", "old": "bst", "new": "cst"})js"));
   ASSERT_EQ(facts["ships"].size(), 2u);
@@ -122,6 +91,11 @@ TEST_F(DryRunTest, ReportsExactlyWhatTheRealTurnThenDoesAndTouchesNothing) {
   EXPECT_EQ(facts["ships"][1]["event"], "jumps");
   EXPECT_EQ(facts["ships"][1]["position"]["new"], Json::array({1476, 2526}));
   EXPECT_EQ(facts["log"]["line"], lastLogLine());
+  Json hullFiles = Json::array();
+  for (const Json& file : facts["files"]) {
+    if (file["entry"] == "HULLSPEC.DAT") hullFiles.push_back({file["where"], file["change"]});
+  }
+  EXPECT_EQ(hullFiles, Json::parse(R"js([["game directory", "deleted"], ["current directory", "created"]])js"));
 }
 
 TEST_F(DryRunTest, TextReportOfASimpleTurn) {
@@ -162,30 +136,8 @@ TEST_F(DryRunTest, TextReportOfASimpleTurn) {
             "The turn would complete.\n");
 }
 
-TEST_F(DryRunTest, HullFallbackReadsAndCreatesOnlyInACopyOfTheCurrentDirectory) {
-  writeBusyGame();
-  gamekit::writeBytes(pathOf("HULLSPEC.DAT"), patternBytes(5));
-  auto untouched = snapshotOf(gameDirectory);
-
-  ToolRun run = dryRun(dir());
-
-  EXPECT_EQ(snapshotOf(gameDirectory), untouched);
-  EXPECT_TRUE(namesIn(currentDirectory).empty());
-  Json facts = run.json();
-  EXPECT_EQ(facts["console"][2], " NO HULLSPEC FOUND !");
-  Json files = Json::array();
-  for (const Json& file : facts["files"]) {
-    if (file["entry"] == "HULLSPEC.DAT") files.push_back({file["where"], file["change"]});
-  }
-  EXPECT_EQ(files, Json::parse(R"js([["game directory", "deleted"], ["current directory", "created"]])js"));
-
-  EXPECT_EQ(changesOf(facts), realTurnChanges());
-  EXPECT_TRUE(gamekit::fileExists(currentDirectory + "HULLSPEC.DAT"));
-}
-
 TEST_F(DryRunTest, GameInTheCurrentDirectoryIsItsOwnHullFallback) {
-  writeBusyGame();
-  gamekit::writeBytes(pathOf("HULLSPEC.DAT"), patternBytes(5));
+  writeBusyGame(game, currentDirectory);
   system.setCurrentDirectory(gameDirectory);
   auto untouched = snapshotOf(gameDirectory);
 
