@@ -1,7 +1,7 @@
 # cpack -G ZIP: the programs and a short text for Windows hosts.
 configure_file(${PROJECT_SOURCE_DIR}/packaging/windows/README.TXT.in ${PROJECT_BINARY_DIR}/README.TXT
                NEWLINE_STYLE CRLF)
-install(TARGETS zorvik zrvsetup RUNTIME DESTINATION .)
+install(TARGETS zorvik zrvsetup zrvtool RUNTIME DESTINATION .)
 install(FILES ${PROJECT_BINARY_DIR}/README.TXT DESTINATION .)
 
 set(CPACK_GENERATOR ZIP)

@@ -5,7 +5,8 @@
 # no tail at all. Each turn must show the Linux build's console text with
 # CR LF line ends and leave the files that the Linux build's turn leaves on
 # the same game, byte for byte (the date of the log entry and the random
-# positions aside). Then the packaged zrvsetup.exe sets up a new game.
+# positions aside). Then the packaged zrvsetup.exe sets up a new game, and
+# the packaged zrvtool.exe looks into it.
 # Usage: tests/turns_under_wine.sh LINUX-BUILD WINDOWS-ZIP
 set -eu
 here=$(cd "$(dirname "$0")/.." && pwd)
@@ -18,8 +19,12 @@ mkdir "$work/package"
 (cd "$work/package" && cmake -E tar xf "$package")
 program=$(find "$work/package" -name zorvik.exe)
 setup=$(find "$work/package" -name zrvsetup.exe)
+tool=$(find "$work/package" -name zrvtool.exe)
 
-"$linux/tools/make_sample_game" "$work/sample" >/dev/null
+# The sample game as the README's first command sets it up.
+"$linux/tools/zrvtool" sample "$work/sample" >/dev/null
+"$linux/tools/zrvsetup" "$work/sample" >/dev/null
+"$linux/tools/zrvsetup" --set birdmenCloakFreighters=1 --set randomJumpHull=15 "$work/sample" >/dev/null
 cp -r "$work/sample" "$work/linux"
 (cd "$work" && "$linux/zorvik" "$work/linux" >"$work/linux.out")
 sed 's/$/\r/' "$work/linux.out" >"$work/expected.out"
@@ -61,6 +66,12 @@ if cmp -s "$work/zeros" "$work/New Game/ZORVIK.DAT"; then
   echo "turns under Wine: zrvsetup.exe: ZORVIK.DAT of 6000 zero bytes"
 else
   echo "turns under Wine: zrvsetup.exe did not make ZORVIK.DAT of 6000 zero bytes" >&2
+  failed=1
+fi
+if "$here/scripts/wine-run" "$tool" config "$(dos "$work/New Game")" | grep -q "stadiumCostSupplies"; then
+  echo "turns under Wine: zrvtool.exe: shows the configuration zrvsetup.exe wrote"
+else
+  echo "turns under Wine: zrvtool.exe did not show the configuration" >&2
   failed=1
 fi
 exit $failed

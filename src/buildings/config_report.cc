@@ -6,70 +6,60 @@
 #include "hostfiles/message_outbox.h"
 #include "hostfiles/planet_file.h"
 #include "platform/byte_text.h"
+#include "state/config_fields.h"
 
 namespace zorvik {
 
 namespace {
 
-struct ValueLine {
-  std::string_view label;
-  Int16LE AddonConfig::*field;
-};
+using Member = Int16LE AddonConfig::*;
 
-void addValueLine(std::string& text, const AddonConfig& config, const ValueLine& line) {
-  appendText(text, line.label);
-  appendLine(text, std::to_string((config.*line.field).get()));
+void addValueLine(std::string& text, const AddonConfig& config, Member member) {
+  const ConfigField& field = configFieldOf(member);
+  appendText(text, field.label);
+  appendLine(text, std::to_string(field.get(config)));
 }
 
 }  // namespace
 
 std::string configReportFirstText(const AddonConfig& config) {
-  static constexpr std::array<ValueLine, 13> kLines{{
-      {"Stadium cost supplies: ", &AddonConfig::stadiumCostSupplies},
-      {"Stadium cost mc: ", &AddonConfig::stadiumCostMc},
-      {"Stadium effect: ", &AddonConfig::stadiumEffect},
-      {"Theme park cost supplies: ", &AddonConfig::themeParkCostSupplies},
-      {"Theme park cost mc: ", &AddonConfig::themeParkCostMc},
-      {"Theme park effect: ", &AddonConfig::themeParkEffect},
-      {"Mining research cost supplies: ", &AddonConfig::miningResearchCostSupplies},
-      {"Mining research cost mc: ", &AddonConfig::miningResearchCostMc},
-      {"Mining research effect: ", &AddonConfig::miningResearchEffect},
-      {"Maximum mining research: ", &AddonConfig::maximumMiningResearch},
-      {"Robotic factory cost supplies: ", &AddonConfig::roboticFactoryCostSupplies},
-      {"Robotic factory cost mc: ", &AddonConfig::roboticFactoryCostMc},
-      {"Robotic factory produces: ", &AddonConfig::roboticFactoryProduces},
-  }};
+  // The robotic factory follows mining research here, although it is last
+  // among the building fields of the file.
+  static constexpr std::array<Member, 13> kLines{
+      &AddonConfig::stadiumCostSupplies,        &AddonConfig::stadiumCostMc,
+      &AddonConfig::stadiumEffect,              &AddonConfig::themeParkCostSupplies,
+      &AddonConfig::themeParkCostMc,            &AddonConfig::themeParkEffect,
+      &AddonConfig::miningResearchCostSupplies, &AddonConfig::miningResearchCostMc,
+      &AddonConfig::miningResearchEffect,       &AddonConfig::maximumMiningResearch,
+      &AddonConfig::roboticFactoryCostSupplies, &AddonConfig::roboticFactoryCostMc,
+      &AddonConfig::roboticFactoryProduces,
+  };
   std::string text;
   appendLine(text, "<<< Zorvik v1.5 config (1/2)>>>");
   appendLine(text, "");
-  for (const ValueLine& line : kLines) addValueLine(text, config, line);
+  for (Member member : kLines) addValueLine(text, config, member);
   appendLine(text, "");
   return text;
 }
 
 std::string configReportSecondText(const AddonConfig& config) {
-  static constexpr std::array<ValueLine, 10> kLines{{
-      {"School cost supplies: ", &AddonConfig::schoolCostSupplies},
-      {"School cost mc: ", &AddonConfig::schoolCostMc},
-      {"School effect: ", &AddonConfig::schoolEffect},
-      {"University cost supplies: ", &AddonConfig::universityCostSupplies},
-      {"University cost mc: ", &AddonConfig::universityCostMc},
-      {"University effect: ", &AddonConfig::universityEffect},
-      {"Family planning cost supplies: ", &AddonConfig::familyPlanningCostSupplies},
-      {"Family planning cost mc: ", &AddonConfig::familyPlanningCostMc},
-      {"Family planning effect: ", &AddonConfig::familyPlanningEffect},
-      {"Maximum family plannings: ", &AddonConfig::maximumFamilyPlannings},
-  }};
+  static constexpr std::array<Member, 10> kLines{
+      &AddonConfig::schoolCostSupplies,         &AddonConfig::schoolCostMc,
+      &AddonConfig::schoolEffect,               &AddonConfig::universityCostSupplies,
+      &AddonConfig::universityCostMc,           &AddonConfig::universityEffect,
+      &AddonConfig::familyPlanningCostSupplies, &AddonConfig::familyPlanningCostMc,
+      &AddonConfig::familyPlanningEffect,       &AddonConfig::maximumFamilyPlannings,
+  };
   std::string text;
   appendLine(text, "<<< Zorvik v1.5 config (2/2)>>>");
   appendLine(text, "");
-  for (const ValueLine& line : kLines) addValueLine(text, config, line);
+  for (Member member : kLines) addValueLine(text, config, member);
   // Values other than 0 and 1 show nothing, not even the line end, so the
   // hull line continues this one.
-  appendText(text, "Birdmen cloak freighters: ");
+  appendText(text, configFieldOf(&AddonConfig::birdmenCloakFreighters).label);
   if (config.birdmenCloakFreighters == 0) appendLine(text, "no");
   if (config.birdmenCloakFreighters == 1) appendLine(text, "yes");
-  addValueLine(text, config, {"Random jump: hull #", &AddonConfig::randomJumpHull});
+  addValueLine(text, config, &AddonConfig::randomJumpHull);
   appendLine(text, "");
   return text;
 }

@@ -1,5 +1,6 @@
 #pragma once
 
+#include <string>
 #include <string_view>
 
 namespace zorvik {
@@ -29,5 +30,14 @@ inline constexpr PathStyle kNativePaths = kPosixPaths;
 inline constexpr std::string_view kNativeSeparators = "/";
 inline constexpr std::string_view kNativeLineEnd = "\n";
 #endif
+
+// directory as the part in front of a file name: ending in a separator of
+// the platform's, unless it is empty (the current directory).
+inline std::string withSeparator(std::string directory) {
+  if (!directory.empty() && kNativeSeparators.find(directory.back()) == std::string_view::npos) {
+    directory += kNativePaths.separator;
+  }
+  return directory;
+}
 
 }  // namespace zorvik

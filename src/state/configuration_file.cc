@@ -10,14 +10,9 @@
 
 namespace zorvik {
 
-namespace {
-
-constexpr std::int64_t kCurrentSize = sizeof(AddonConfig);
-constexpr std::size_t kOldSize = 40;
-
 // The older layout lacks five fields; it keeps the others in the same order,
 // so it falls apart into three runs of bytes.
-AddonConfig upgradeFromOldLayout(const std::array<std::uint8_t, kOldSize>& old) {
+AddonConfig upgradeFromOldLayout(std::span<const std::uint8_t, kOldConfigurationSize> old) {
   std::array<std::uint8_t, sizeof(AddonConfig)> bytes{};
   std::memcpy(&bytes[offsetof(AddonConfig, stadiumCostSupplies)], &old[0], 18);
   std::memcpy(&bytes[offsetof(AddonConfig, schoolCostSupplies)], &old[18], 18);
@@ -31,12 +26,10 @@ AddonConfig upgradeFromOldLayout(const std::array<std::uint8_t, kOldSize>& old) 
   return config;
 }
 
-}  // namespace
-
 void readConfiguration(RunContext& run) {
   File file = run.game.open("ZORVIK.CFG");
-  if (file.size() < kCurrentSize) {
-    std::array<std::uint8_t, kOldSize> old{};
+  if (file.size() < kConfigurationFileSize) {
+    std::array<std::uint8_t, kOldConfigurationSize> old{};
     file.read(0, old);
     file.write(0, bytesOf(upgradeFromOldLayout(old)));
   }
@@ -44,7 +37,7 @@ void readConfiguration(RunContext& run) {
 
   File current = run.game.open("ZORVIK.CFG");
   std::int64_t size = current.size();
-  if (size != kCurrentSize) {
+  if (size != kConfigurationFileSize) {
     run.console.print(" WRONG SIZE (");
     run.console.print(signedDecimal(size));
     run.console.print(") !");

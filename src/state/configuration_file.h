@@ -1,8 +1,20 @@
 #pragma once
 
+#include <cstddef>
+#include <cstdint>
+#include <span>
+
 #include "state/run_context.h"
 
 namespace zorvik {
+
+inline constexpr std::int64_t kConfigurationFileSize = sizeof(AddonConfig);
+// The older layout: the same fields less the five that came later.
+inline constexpr std::size_t kOldConfigurationSize = 40;
+
+// The configuration that the older layout's bytes stand for, with the fixed
+// values of the five fields that it lacks.
+AddonConfig upgradeFromOldLayout(std::span<const std::uint8_t, kOldConfigurationSize> old);
 
 // Fills run.config from ZORVIK.CFG, first bringing a missing or older 40-byte
 // file up to the 50-byte layout. A file of any other size is used as far as it

@@ -38,11 +38,7 @@ std::string lower(std::string name) {
 
 }  // namespace
 
-std::string asDirectory(std::string directory) {
-  bool ended = !directory.empty() && kNativeSeparators.find(directory.back()) != std::string_view::npos;
-  if (!directory.empty() && !ended) directory += kNativePaths.separator;
-  return directory;
-}
+std::string asDirectory(std::string directory) { return withSeparator(std::move(directory)); }
 
 GameBuilder::GameBuilder(std::string directory) : directory_(asDirectory(std::move(directory))) {
   planets_.resize(kPlanetCount);

@@ -1,0 +1,201 @@
+// zrvtool turn --dry-run: the real turn on a copy. The game and the current
+// directory keep every byte, and what it reports is what a real turn then
+// does with the same clock and random draws.
+#include <filesystem>
+
+#include "commands/turn_changes.h"
+#include "gamefiles/game_reader.h"
+#include "platform/platform_conventions.h"
+#include "support/busy_game.h"
+#include "support/foundation_helpers.h"
+#include "support/tool_test.h"
+
+namespace zorvik::testing {
+namespace {
+
+using Json = nlohmann::ordered_json;
+
+class DryRunTest : public ToolTest {
+ protected:
+  const std::deque<double> kDraws{std::begin(kBusyDraws), std::end(kBusyDraws)};
+
+  ToolRun dryRun(const std::string& directory) {
+    random.draws = kDraws;
+    return zrvtool({"turn", "--dry-run", "--json", directory});
+  }
+
+  // The game as it is now, kept aside; then a real turn on the game itself
+  // with the same clock and draws, and what it changed, as the dry run
+  // describes changes.
+  Json realTurnChanges() {
+    // A copy's ends take no trailing separator: the Windows library then
+    // looks for a directory with an empty name.
+    auto copyOf = [](const std::string& from, const std::string& to) {
+      std::filesystem::remove_all(to);
+      std::filesystem::copy(std::filesystem::path(from).parent_path(),
+                            std::filesystem::path(to).parent_path());
+    };
+    std::string before = withSeparator(root + "before");
+    copyOf(gameDirectory, before);
+    std::string currentBefore = withSeparator(root + "current-before");
+    copyOf(currentDirectory, currentBefore);
+    random.draws = kDraws;
+    realConsole = runTurn();
+    tools::GameReader was(system, before);
+    tools::GameReader is(system, gameDirectory);
+    tools::GameReader currentWas(system, currentBefore);
+    tools::GameReader currentIs(system, currentDirectory);
+    return tools::describeTurn(was, is, currentWas, currentIs);
+  }
+
+  // The dry run's facts less what only it has.
+  static Json changesOf(Json facts) {
+    for (const char* own : {"completed", "console", "diagnostics"}) facts.erase(own);
+    return facts;
+  }
+
+  static Json linesOf(const std::string& text) {
+    Json lines = Json::array();
+    std::size_t start = 0;
+    while (start < text.size()) {
+      std::size_t end = text.find('\n', start);
+      lines.push_back(text.substr(start, end - start));
+      start = end + 1;
+    }
+    return lines;
+  }
+
+  std::string realConsole;
+};
+
+TEST_F(DryRunTest, ReportsExactlyWhatTheRealTurnThenDoesAndTouchesNothing) {
+  writeBusyGame(game, currentDirectory);
+  DirectoryBytes untouched = snapshotOfBoth(gameDirectory, currentDirectory);
+
+  ToolRun run = dryRun(dir());
+
+  EXPECT_EQ(run.status, 0) << run.err;
+  EXPECT_EQ(differences(snapshotOfBoth(gameDirectory, currentDirectory), untouched), "");
+  Json facts = run.json();
+  EXPECT_EQ(facts["completed"], true);
+
+  Json real = realTurnChanges();
+  EXPECT_EQ(changesOf(facts), real);
+  EXPECT_EQ(facts["console"], linesOf(realConsole));
+
+  // The report holds the turn's work, not an empty diff of two copies.
+  std::vector<gamekit::OutboxMessage> sent = outbox();
+  ASSERT_EQ(facts["messages"].size(), sent.size() - 2);  // two were there before
+  EXPECT_EQ(facts["messages"].back()["header"], sent.back().header());
+  EXPECT_EQ(facts["buildings"], Json::parse(R"js([
+      {"record": 12, "planetId": 12, "kind": "stadium", "old": 0, "new": 1},
+      {"record": 40, "planetId": 40, "kind": "stadium", "old": 1, "new": 0}])js"));
+  EXPECT_EQ(facts["planets"][0]["record"], 12);
+  EXPECT_EQ(facts["planets"][0]["changes"][0], Json::parse(R"js({"field": "friendlyCode", "old": "bst", "new": "cst"})js"));
+  ASSERT_EQ(facts["ships"].size(), 2u);
+  EXPECT_EQ(facts["ships"][0]["event"], "starts cloaking");
+  EXPECT_EQ(facts["ships"][1]["event"], "jumps");
+  EXPECT_EQ(facts["ships"][1]["position"]["new"], Json::array({1476, 2526}));
+  EXPECT_EQ(facts["log"]["line"], lastLogLine());
+  Json hullFiles = Json::array();
+  for (const Json& file : facts["files"]) {
+    if (file["entry"] == "HULLSPEC.DAT") hullFiles.push_back({file["where"], file["change"]});
+  }
+  EXPECT_EQ(hullFiles, Json::parse(R"js([["game directory", "deleted"], ["current directory", "created"]])js"));
+}
+
+TEST_F(DryRunTest, TextReportOfASimpleTurn) {
+  placeStadiumOrder();
+  game.writeAll();
+
+  random.draws = kDraws;
+  ToolRun run = zrvtool({"turn", "--dry-run", dir()});
+
+  EXPECT_EQ(run.status, 0) << run.err;
+  EXPECT_EQ(run.out,
+            "A dry run of one turn on a copy of the game; the game itself is not touched.\n"
+            "Console of the turn:\n"
+            "  | \n"
+            "  |  Executing Zorvik!  Parity check: ok.\n"
+            "  | \n"
+            "Messages it would send: 1\n"
+            "--- message 1 to player 4: (-ps012)\n"
+            "<<< Planetary Status >>>\n"
+            "\n"
+            "Planet # 12 constructed a stadium.\n"
+            "\n"
+            "Buildings it would change: 1\n"
+            "  record 12 (planet 12): stadium 0 -> 1\n"
+            "Robotic factories it would change: 0\n"
+            "Planets it would change: 1\n"
+            "  record 12 (planet 12): friendlyCode \"bst\" -> \"cst\", supplies 1000 -> 900, mc 1000 -> 800, colonistHappiness 0 -> 3\n"
+            "Ships it would change: 0\n"
+            "Log entry it would write: \n"
+            "date        actions  status\n"
+            "12-21-2024        2   all ok!\n"
+            "Files it would change: 5\n"
+            "  MESS.TMP (game directory): created, 70 bytes\n"
+            "  MESSPNT.TMP (game directory): created, 10 bytes\n"
+            "  PDATA.HST (game directory): changed, 42512 bytes\n"
+            "  ZORVIK.DAT (game directory): changed, 6000 bytes\n"
+            "  ZORVIK.LOG (game directory): created, 89 bytes\n"
+            "The turn would complete.\n");
+}
+
+TEST_F(DryRunTest, GameInTheCurrentDirectoryIsItsOwnHullFallback) {
+  writeBusyGame(game, currentDirectory);
+  system.setCurrentDirectory(gameDirectory);
+  auto untouched = snapshotOf(gameDirectory);
+
+  random.draws = kDraws;
+  ToolRun run = zrvtool({"turn", "--dry-run", "--json"});
+
+  EXPECT_EQ(run.status, 0) << run.err;
+  EXPECT_EQ(snapshotOf(gameDirectory), untouched);
+  Json facts = run.json();
+  // The turn deletes the short copy, then creates an empty one in the same place.
+  bool replaced = false;
+  for (const Json& file : facts["files"]) {
+    replaced = replaced || (file["entry"] == "HULLSPEC.DAT" && file["change"] == "changed" && file["newSize"] == 0);
+  }
+  EXPECT_TRUE(replaced) << facts["files"].dump(2);
+
+  random.draws = kDraws;
+  runTurnWithTail("");
+  EXPECT_EQ(bytesOf("HULLSPEC.DAT").size(), 0u);
+}
+
+TEST_F(DryRunTest, TurnThatWouldStopIsStatusOneAndTheGameKeepsItsDataFile) {
+  game.writeAll();
+  gamekit::writeBytes(pathOf("ZORVIK.DAT"), patternBytes(100));
+  auto untouched = snapshotOf(gameDirectory);
+
+  ToolRun run = dryRun(dir());
+
+  EXPECT_EQ(run.status, 1);
+  EXPECT_EQ(snapshotOf(gameDirectory), untouched);
+  Json facts = run.json();
+  EXPECT_EQ(facts["completed"], false);
+  EXPECT_EQ(facts["console"], Json::parse(R"js(["", " Executing Zorvik!  Parity check:  RED!",
+                                               " Your data file is bad. :(", ""])js"));
+  EXPECT_EQ(facts["log"], nullptr);
+  std::vector<std::string> changes;
+  for (const Json& file : facts["files"]) changes.push_back(file["entry"].get<std::string>() + " " + file["change"].get<std::string>());
+  EXPECT_EQ(changes, (std::vector<std::string>{"ZORVIK.BAD created", "ZORVIK.DAT deleted"}));
+}
+
+TEST_F(DryRunTest, FailureOfTheTurnIsShownWithTheGamesOwnPaths) {
+  game.writeAll();
+  std::filesystem::remove(pathOf("PDATA.HST"));
+
+  ToolRun run = dryRun(dir());
+
+  EXPECT_EQ(run.status, 1);
+  Json facts = run.json();
+  EXPECT_EQ(facts["console"][2], " Error nr.  53 ");
+  EXPECT_EQ(facts["diagnostics"][0],
+            "zorvik: cannot open " + gameDirectory + "PDATA.HST: the host's planet file is missing (error 53)");
+}
+
+}  // namespace
+}  // namespace zorvik::testing

@@ -1,0 +1,330 @@
+// zrvsetup: sets a game up, never overwrites, changes settings by name and
+// starts the tables afresh with backups.
+#include <filesystem>
+#include <memory>
+
+#include "commands/starter_config.h"
+#include "hostfiles/little_endian.h"
+#include "platform/native_process.h"
+#include "platform/platform_conventions.h"
+#include "state/config_fields.h"
+#include "state/configuration_file.h"
+#include "support/foundation_helpers.h"
+#include "support/tool_test.h"
+
+namespace zorvik::testing {
+namespace {
+
+class ZrvsetupTest : public ToolTest {
+ protected:
+  Bytes starterBytes() const {
+    auto bytes = zorvik::bytesOf(tools::starterConfig());
+    return Bytes(bytes.begin(), bytes.end());
+  }
+};
+
+TEST_F(ZrvsetupTest, NewGameGetsEveryStateFileAndTheStarterConfiguration) {
+  ToolRun run = zrvsetup({dir()});
+
+  EXPECT_EQ(run.status, 0);
+  EXPECT_EQ(run.err, "");
+  EXPECT_EQ(run.out,
+            "ZORVIK.DAT: created, 6000 bytes: no buildings yet\n"
+            "ZORVIK2.DAT: created, 1000 bytes: no robotic factories yet\n"
+            "ZORVIK.CFG: created with the starter configuration (zrvtool config shows it)\n");
+  EXPECT_EQ(namesIn(gameDirectory), (std::vector<std::string>{"ZORVIK.CFG", "ZORVIK.DAT", "ZORVIK2.DAT"}));
+  EXPECT_EQ(bytesOf("ZORVIK.DAT"), Bytes(6000));
+  EXPECT_EQ(bytesOf("ZORVIK2.DAT"), Bytes(1000));
+  EXPECT_EQ(bytesOf("ZORVIK.CFG"), starterBytes());
+}
+
+TEST_F(ZrvsetupTest, StarterConfigurationMakesEveryBuildingCostAndActWithBothShipRulesOff) {
+  const AddonConfig config = tools::starterConfig();
+  struct Building {
+    const char* name;
+    std::int16_t supplies, mc, effect;
+  };
+  const std::vector<Building> buildings = {
+      {"stadium", config.stadiumCostSupplies, config.stadiumCostMc, config.stadiumEffect},
+      {"theme park", config.themeParkCostSupplies, config.themeParkCostMc, config.themeParkEffect},
+      {"mining research", config.miningResearchCostSupplies, config.miningResearchCostMc, config.miningResearchEffect},
+      {"school", config.schoolCostSupplies, config.schoolCostMc, config.schoolEffect},
+      {"university", config.universityCostSupplies, config.universityCostMc, config.universityEffect},
+      {"family planning", config.familyPlanningCostSupplies, config.familyPlanningCostMc, config.familyPlanningEffect},
+      {"robotic factory", config.roboticFactoryCostSupplies, config.roboticFactoryCostMc, config.roboticFactoryProduces},
+  };
+  for (const Building& building : buildings) {
+    SCOPED_TRACE(building.name);
+    EXPECT_GT(building.supplies, 0);
+    EXPECT_GT(building.mc, 0);
+    EXPECT_GT(building.effect, 0);
+  }
+  EXPECT_GT(config.maximumMiningResearch, 0);
+  EXPECT_GT(config.maximumFamilyPlannings, 0);
+  // A university acts only where the level is at least the school's.
+  EXPECT_GT(config.universityEffect, config.schoolEffect);
+  EXPECT_EQ(config.birdmenCloakFreighters, 0);
+  EXPECT_EQ(config.randomJumpHull, 0);
+}
+
+TEST_F(ZrvsetupTest, SetUpGameIsLeftAsItIsByEveryLaterRun) {
+  zrvsetup({dir()});
+  gamekit::writeBytes(pathOf("ZORVIK.DAT"), int16Bytes(std::vector<std::int16_t>(3000, 1)));
+  auto before = snapshotOf(gameDirectory);
+
+  ToolRun again = zrvsetup({dir()});
+
+  EXPECT_EQ(again.status, 0);
+  EXPECT_EQ(again.out,
+            "ZORVIK.DAT: left as it is (6000 bytes)\n"
+            "ZORVIK2.DAT: left as it is (1000 bytes)\n"
+            "ZORVIK.CFG: left as it is (50 bytes)\n");
+  EXPECT_EQ(snapshotOf(gameDirectory), before);
+}
+
+TEST_F(ZrvsetupTest, ExistingFilesOfAnySizeAreNeverOverwritten) {
+  struct Case {
+    const char* label;
+    std::string name;
+    std::size_t size;
+    int status;
+    std::string said;  // on stdout, or on stderr for a failure
+  };
+  const std::vector<Case> cases = {
+      {"damaged data file", "ZORVIK.DAT", 5999, 1,
+       "zrvsetup: " + gameDirectory + "ZORVIK.DAT: 5999 bytes where 6000 belong; left as it is (zrvsetup --reset "
+       "keeps it as ZORVIK.BAK and starts the tables afresh)\n"},
+      {"short factory file", "ZORVIK2.DAT", 400, 0,
+       "ZORVIK2.DAT: left as it is (400 bytes, not 1000; the next turn writes it afresh, forgetting every robotic "
+       "factory)\n"},
+      {"long factory file", "ZORVIK2.DAT", 1200, 0,
+       "ZORVIK2.DAT: left as it is (1200 bytes, not 1000; the next turn cuts it back to its first 1000)\n"},
+      {"older configuration", "ZORVIK.CFG", 40, 0,
+       "ZORVIK.CFG: left as it is (40 bytes, the older layout: the next turn upgrades it)\n"},
+      {"long configuration", "ZORVIK.CFG", 60, 0,
+       "ZORVIK.CFG: left as it is (60 bytes, more than 50: every turn warns and uses the first 50)\n"},
+      {"lower-case name", "zorvik.dat", 6000, 0, "zorvik.dat: left as it is (6000 bytes)\n"},
+  };
+  for (const Case& c : cases) {
+    SCOPED_TRACE(c.label);
+    std::filesystem::remove_all(gameDirectory);
+    std::filesystem::create_directory(gameDirectory);
+    gamekit::writeBytes(pathOf(c.name), patternBytes(c.size));
+
+    ToolRun run = zrvsetup({dir()});
+
+    EXPECT_EQ(run.status, c.status);
+    EXPECT_NE((c.status == 0 ? run.out : run.err).find(c.said), std::string::npos) << run.out << run.err;
+    EXPECT_EQ(bytesOf(c.name), patternBytes(c.size));
+    // The other files are still set up, and no second copy of this one is made.
+    EXPECT_EQ(namesIn(gameDirectory).size(), 3u);
+  }
+}
+
+TEST_F(ZrvsetupTest, EmptyFilesLeftByAnEarlyTurnCountAsMissing) {
+  // A turn before zrvsetup leaves an empty ZORVIK.DAT behind, and asks for zrvsetup.
+  runTurn();
+  ASSERT_EQ(bytesOf("ZORVIK.DAT").size(), 0u);
+  gamekit::writeBytes(pathOf("zorvik.cfg"), {});
+
+  ToolRun run = zrvsetup({dir()});
+
+  EXPECT_EQ(run.status, 0);
+  EXPECT_EQ(bytesOf("ZORVIK.DAT"), Bytes(6000));
+  EXPECT_EQ(bytesOf("zorvik.cfg"), starterBytes());
+  // Where names ignore case, the two are one file.
+  if (!kNativePaths.capitals) {
+    EXPECT_FALSE(exists("ZORVIK.CFG"));
+  }
+  EXPECT_NE(run.out.find("zorvik.cfg: created with the starter configuration"), std::string::npos);
+}
+
+TEST_F(ZrvsetupTest, SettingsChangeOnlyTheirFieldsByName) {
+  zrvsetup({dir()});
+
+  ToolRun run = zrvsetup({"--set", "stadiumCostMc=1234", "--set", "randomJumpHull=-7", "--set", "stadiumEffect=+9", dir()});
+
+  EXPECT_EQ(run.status, 0) << run.err;
+  EXPECT_NE(run.out.find("ZORVIK.CFG: stadiumCostMc 400 -> 1234\n"
+                         "ZORVIK.CFG: randomJumpHull 0 -> -7\n"
+                         "ZORVIK.CFG: stadiumEffect 3 -> 9\n"),
+            std::string::npos)
+      << run.out;
+  AddonConfig expected = tools::starterConfig();
+  expected.stadiumCostMc = 1234;
+  expected.randomJumpHull = -7;
+  expected.stadiumEffect = 9;
+  auto bytes = zorvik::bytesOf(expected);
+  EXPECT_EQ(bytesOf("ZORVIK.CFG"), Bytes(bytes.begin(), bytes.end()));
+}
+
+TEST_F(ZrvsetupTest, SettingAnOlderConfigurationUpgradesItAsATurnWould) {
+  Bytes old = int16Bytes({1, 2, 3, 4, 5, 6, 7, 8, 9, 10, 11, 12, 13, 14, 15, 16, 17, 18, 19, 20});
+  gamekit::writeBytes(pathOf("ZORVIK.CFG"), old);
+
+  ToolRun run = zrvsetup({"--set", "schoolEffect=77", dir()});
+
+  EXPECT_EQ(run.status, 0) << run.err;
+  EXPECT_NE(run.out.find("ZORVIK.CFG: upgraded from the older layout of 40 bytes, as a turn would\n"
+                         "ZORVIK.CFG: schoolEffect 12 -> 77\n"),
+            std::string::npos)
+      << run.out;
+  Bytes set = bytesOf("ZORVIK.CFG");
+
+  // What a turn's own upgrade makes of the same file, with the same change.
+  gamekit::writeBytes(pathOf("ZORVIK.CFG"), old);
+  readConfiguration(context());
+  Bytes upgraded = bytesOf("ZORVIK.CFG");
+  upgraded[offsetOf(*findConfigField("schoolEffect"))] = 77;
+  EXPECT_EQ(set, upgraded);
+}
+
+TEST_F(ZrvsetupTest, WrongArgumentsAreBadUsageAndWriteNothing) {
+  struct Case {
+    std::vector<std::string> arguments;
+    std::string message;
+  };
+  const std::vector<Case> cases = {
+      {{"--set", "stadiumCost=5"}, "no configuration field is called 'stadiumCost'; the fields are: stadiumCostSupplies, "
+                                   "stadiumCostMc, stadiumEffect,"},
+      {{"--set", "stadiumCostMc=32768"}, "the value of stadiumCostMc must lie in -32768 ... 32767, not 32768"},
+      {{"--set", "stadiumCostMc=-32769"}, "the value of stadiumCostMc must lie in -32768 ... 32767, not -32769"},
+      {{"--set", "stadiumCostMc=99999999999999999999"}, "must lie in -32768 ... 32767"},
+      {{"--set", "stadiumCostMc=12a"}, "the value of stadiumCostMc must be a whole number, not '12a'"},
+      {{"--set", "stadiumCostMc="}, "must be a whole number, not ''"},
+      {{"--set", "stadiumCostMc=+-3"}, "must be a whole number, not '+-3'"},
+      {{"--set", "stadiumCostMc"}, "--set takes NAME=VALUE, not 'stadiumCostMc'"},
+      {{"--force"}, "--force requires --reset"},
+      {{"--bogus"}, "--bogus"},
+      {{"one", "two"}, "two"},
+  };
+  for (const Case& c : cases) {
+    SCOPED_TRACE(c.arguments.back());
+    std::vector<std::string> arguments = c.arguments;
+    // A good setting before the bad one is not written either.
+    arguments.insert(arguments.begin(), {"--set", "stadiumEffect=9"});
+    if (c.arguments.size() != 2 || c.arguments[0] != "one") arguments.push_back(dir());
+
+    ToolRun run = zrvsetup(arguments);
+
+    EXPECT_EQ(run.status, 2);
+    EXPECT_EQ(run.out, "");
+    EXPECT_NE(run.err.find(c.message), std::string::npos) << run.err;
+    EXPECT_NE(run.err.find("usage: zrvsetup [--set NAME=VALUE]... [--reset [--force]] [DIR]\n"), std::string::npos);
+    EXPECT_TRUE(namesIn(gameDirectory).empty());
+  }
+}
+
+TEST_F(ZrvsetupTest, DirectoryThatIsMissingOrAFileIsAFailureAndNothingIsCreated) {
+  gamekit::writeBytes(root + "a file", patternBytes(5));
+  struct Case {
+    std::string directory;
+    std::string message;
+  };
+  const std::vector<Case> cases = {
+      {root + "no such game", "zrvsetup: " + root + "no such game: no such directory\n"},
+      {root + "a file", "zrvsetup: " + root + "a file: not a directory\n"},
+  };
+  for (const Case& c : cases) {
+    ToolRun run = zrvsetup({c.directory});
+    EXPECT_EQ(run.status, 1);
+    EXPECT_EQ(run.out, "");
+    EXPECT_EQ(run.err, c.message);
+  }
+  EXPECT_FALSE(std::filesystem::exists(root + "no such game"));
+  EXPECT_EQ(gamekit::readBytes(root + "a file"), patternBytes(5));
+}
+
+TEST_F(ZrvsetupTest, DirectoryInPlaceOfAStateFileIsAFailure) {
+  std::filesystem::create_directory(pathOf("ZORVIK.CFG"));
+
+  ToolRun run = zrvsetup({dir()});
+
+  EXPECT_EQ(run.status, 1);
+  EXPECT_EQ(run.err, "zrvsetup: " + gameDirectory + "ZORVIK.CFG: not a regular file; move it away and run zrvsetup again\n");
+  EXPECT_TRUE(std::filesystem::is_directory(pathOf("ZORVIK.CFG")));
+}
+
+TEST_F(ZrvsetupTest, ResetKeepsTheOldTablesAsBackups) {
+  zrvsetup({dir()});
+  Bytes buildings = int16Bytes(std::vector<std::int16_t>(3000, 2));
+  Bytes factories = int16Bytes(std::vector<std::int16_t>(500, 1));
+  gamekit::writeBytes(pathOf("ZORVIK.DAT"), buildings);
+  gamekit::writeBytes(pathOf("ZORVIK2.DAT"), factories);
+  Bytes config = bytesOf("ZORVIK.CFG");
+
+  ToolRun run = zrvsetup({"--reset", dir()});
+
+  EXPECT_EQ(run.status, 0) << run.err;
+  EXPECT_EQ(run.out,
+            "ZORVIK.DAT: kept as ZORVIK.BAK\n"
+            "ZORVIK2.DAT: kept as ZORVIK2.BAK\n"
+            "ZORVIK.DAT: created, 6000 bytes: no buildings yet\n"
+            "ZORVIK2.DAT: created, 1000 bytes: no robotic factories yet\n"
+            "ZORVIK.CFG: left as it is (50 bytes)\n");
+  EXPECT_EQ(bytesOf("ZORVIK.BAK"), buildings);
+  EXPECT_EQ(bytesOf("ZORVIK2.BAK"), factories);
+  EXPECT_EQ(bytesOf("ZORVIK.DAT"), Bytes(6000));
+  EXPECT_EQ(bytesOf("ZORVIK2.DAT"), Bytes(1000));
+  EXPECT_EQ(bytesOf("ZORVIK.CFG"), config);
+}
+
+TEST_F(ZrvsetupTest, ResetNeverReplacesABackupWithoutForce) {
+  zrvsetup({dir()});
+  gamekit::writeBytes(pathOf("ZORVIK.DAT"), patternBytes(5000));  // damaged: a reset is the way out
+  gamekit::writeBytes(pathOf("zorvik.bak"), patternBytes(6000, 7));
+  auto before = snapshotOf(gameDirectory);
+
+  ToolRun refused = zrvsetup({"--reset", dir()});
+
+  EXPECT_EQ(refused.status, 1);
+  EXPECT_EQ(refused.err, "zrvsetup: " + gameDirectory +
+                             "zorvik.bak: a backup is there already; move it away, or add --force to replace it\n");
+  EXPECT_EQ(snapshotOf(gameDirectory), before);
+
+  ToolRun forced = zrvsetup({"--reset", "--force", dir()});
+
+  EXPECT_EQ(forced.status, 0) << forced.err;
+  EXPECT_EQ(bytesOf("zorvik.bak"), patternBytes(5000));
+  if (!kNativePaths.capitals) {
+    EXPECT_FALSE(exists("ZORVIK.BAK"));
+  }
+  EXPECT_EQ(bytesOf("ZORVIK.DAT"), Bytes(6000));
+}
+
+TEST_F(ZrvsetupTest, InterruptedTurnOrARunningOneStopsItBeforeAnyChange) {
+  gamekit::writeBytes(pathOf("ZORVIK.JNL"), patternBytes(30));
+  ToolRun journal = zrvsetup({dir()});
+  EXPECT_EQ(journal.status, 1);
+  EXPECT_EQ(journal.err, "zrvsetup: " + gameDirectory +
+                             "ZORVIK.JNL: a turn was interrupted and is still to be undone; run zorvik on the game "
+                             "first, then zrvsetup\n");
+  std::filesystem::remove(pathOf("ZORVIK.JNL"));
+
+  // The game's lock is held, as a running turn holds it.
+  std::unique_ptr<SystemCalls> other = native::systemCalls();
+  SystemCalls::Result held = other->lockDirectory(gameDirectory);
+  ASSERT_TRUE(held.ok());
+
+  ToolRun locked = zrvsetup({dir()});
+
+  other->unlock(static_cast<int>(held.value));
+  EXPECT_EQ(locked.status, 1);
+  EXPECT_EQ(locked.err, "zrvsetup: cannot lock " + gameDirectory + ": another run of zorvik is at work on this game\n");
+  EXPECT_TRUE(namesIn(gameDirectory).empty());
+}
+
+TEST_F(ZrvsetupTest, HelpAndVersionAnswerWithStatusZero) {
+  ToolRun help = zrvsetup({"--help"});
+  EXPECT_EQ(help.status, 0);
+  EXPECT_NE(help.out.find("--set NAME=VALUE"), std::string::npos) << help.out;
+  EXPECT_NE(help.out.find("--reset"), std::string::npos);
+
+  ToolRun version = zrvsetup({"--version"});
+  EXPECT_EQ(version.status, 0);
+  EXPECT_EQ(version.out, std::string("zrvsetup (Zorvik) ") + ZORVIK_VERSION + "\n");
+  EXPECT_TRUE(namesIn(gameDirectory).empty());
+}
+
+}  // namespace
+}  // namespace zorvik::testing

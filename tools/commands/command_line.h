@@ -1,0 +1,47 @@
+#pragma once
+
+#include <cstdint>
+#include <optional>
+#include <string>
+#include <string_view>
+#include <vector>
+
+#include "commands/tool_services.h"
+
+namespace zorvik::tools {
+
+inline constexpr std::string_view kZrvsetupUsage = "zrvsetup [--set NAME=VALUE]... [--reset [--force]] [DIR]";
+inline constexpr std::string_view kZrvtoolUsage = "zrvtool COMMAND [OPTIONS] [DIR]   (zrvtool --help lists the commands)";
+
+struct ZrvsetupArguments {
+  std::string directory = ".";
+  std::vector<std::string> settings;  // NAME=VALUE, as given
+  bool reset = false;
+  bool force = false;
+};
+
+struct ZrvtoolArguments {
+  std::string command;  // config, buildings, messages, log, check, turn or sample
+  std::string directory = ".";
+  bool json = false;
+  std::optional<int> player;          // messages
+  std::optional<std::int64_t> last;   // log
+};
+
+// The command lines of both tools, parsed in this one place: --help and
+// --version are answered on out with status 0, and anything a tool does not
+// understand is told on err with the usage line, status 2. nullopt: go on.
+std::optional<int> parseZrvsetupArguments(const std::vector<std::string>& arguments, ZrvsetupArguments& parsed,
+                                          ToolServices& services);
+std::optional<int> parseZrvtoolArguments(const std::vector<std::string>& arguments, ZrvtoolArguments& parsed,
+                                         ToolServices& services);
+
+// Tells a failure on err as "program: message" and gives its status.
+int reportFailure(std::string_view program, std::string_view message, ToolServices& services);
+// Tells bad usage on err with the usage line and gives its status.
+int reportBadUsage(std::string_view program, std::string_view message, std::string_view usage, ToolServices& services);
+
+// The directory argument as the tools put file names behind it.
+std::string gameDirectoryOf(const std::string& argument);
+
+}  // namespace zorvik::tools

@@ -1,0 +1,24 @@
+#pragma once
+
+#include <string>
+#include <vector>
+
+#include "commands/config_setting.h"
+#include "commands/tool_services.h"
+
+namespace zorvik::tools {
+
+struct SetupRequest {
+  std::string directory;  // "" or ending in a separator
+  std::vector<ConfigSetting> settings;
+  bool reset = false;  // fresh building tables, the old ones kept as backups
+  bool force = false;  // a reset may replace backups of an earlier one
+};
+
+// Sets the game in request.directory up for the add-on, as zrvsetup does:
+// creates the state files that are missing (an empty one counts as missing),
+// never overwrites one, then applies the settings. Says on out what it did;
+// a failure is told on err. Returns the exit status.
+int setUpGame(const SetupRequest& request, ToolServices& services);
+
+}  // namespace zorvik::tools

@@ -1,0 +1,392 @@
+#include "commands/preflight_check.h"
+
+#include <algorithm>
+#include <array>
+
+#include "gamefiles/host_records.h"
+#include "gamefiles/outbox_contents.h"
+#include "gamefiles/printable_text.h"
+#include "gamefiles/state_contents.h"
+#include "gamefiles/tool_failure.h"
+#include "hostfiles/planet_file.h"
+#include "hostfiles/ship_file.h"
+#include "platform/byte_text.h"
+#include "state/config_fields.h"
+#include "state/configuration_file.h"
+
+namespace zorvik::tools {
+
+namespace {
+
+// How much a finding weighs: a stop means that the next turn ends without
+// doing its work.
+enum class Level { ok, note, warning, stop };
+
+std::string_view levelName(Level level) {
+  switch (level) {
+    case Level::ok: return "ok";
+    case Level::note: return "note";
+    case Level::warning: return "warning";
+    case Level::stop: return "stop";
+  }
+  return "ok";
+}
+
+constexpr std::int64_t kSmallestGameHullCopy = 10;
+constexpr std::int64_t kSmallestFallbackHullCopy = 200;
+constexpr std::int64_t kShipPositionsSize = 8 * kShipCount;
+constexpr std::int64_t kCloakFlagsSize = 2 * kShipCount;
+constexpr int kOutboxWarningMargin = 1000;
+// The log's notes for counts above 99, which the run appends once each.
+constexpr std::string_view kBuildingValueNote = " *BAD VALUE IN ZORVIK.DAT* ";
+constexpr std::string_view kFactoryValueNote = " *BAD VALUE IN ZORVIK2.DAT* ";
+constexpr std::string_view kStartStatus = " all ok!";
+
+class Check {
+ public:
+  Check(GameReader& game, GameReader& current) : game_(game), current_(current) {}
+
+  Json run() {
+    game_.requireDirectory();
+    config_ = checkConfiguration();
+    checkPlanets();
+    checkBuildingTables();
+    checkOutbox();
+    checkLog();
+    checkShipFiles();
+    checkConfigurationValues();
+    bool runs = std::none_of(levels_.begin(), levels_.end(), [](Level level) { return level == Level::stop; });
+    // In the order in which a turn first uses them.
+    static constexpr std::array<std::string_view, 13> kOrder{
+        "ZORVIK.DAT",  "ZORVIK.CFG", "ZORVIK2.DAT",  "PDATA.HST",  "MESSPNT.TMP", "MESS.TMP",  "SHIP.HST",
+        "HULLSPEC.DAT", "SCD.HST",   "CLOAKC.HST",   "SHIPXY.HST", "ZORVIK.LOG",  "ZORVIK.JNL"};
+    auto rank = [](const Json& file) {
+      return std::find(kOrder.begin(), kOrder.end(), file["name"].get<std::string>()) - kOrder.begin();
+    };
+    std::stable_sort(files_.begin(), files_.end(), [&](const Json& a, const Json& b) { return rank(a) < rank(b); });
+    return {{"files", files_}, {"hullspec", hullspec_}, {"findings", findings_}, {"turnWouldRun", runs}};
+  }
+
+ private:
+  struct Row {
+    std::string name;
+    std::optional<GameReader::Found> found;
+    std::string expected;
+  };
+
+  Row look(std::string_view name, std::string expected) {
+    return {std::string(name), game_.find(name), std::move(expected)};
+  }
+
+  void add(const Row& row, Level level, const std::string& text) {
+    levels_.push_back(level);
+    Json others = Json::array();
+    for (const std::string& variant : game_.variantsOf(row.name)) {
+      if (!row.found || variant != row.found->entry) others.push_back(utf8FromBytes(variant));
+    }
+    files_.push_back({{"name", row.name},
+                      {"entry", row.found ? Json(utf8FromBytes(row.found->entry)) : Json()},
+                      {"otherEntries", others},
+                      {"size", row.found && row.found->kind == EntryKind::file ? Json(row.found->size) : Json()},
+                      {"expected", row.expected},
+                      {"level", levelName(level)},
+                      {"text", text}});
+  }
+
+  void finding(Level level, const std::string& text) {
+    levels_.push_back(level);
+    findings_.push_back({{"level", levelName(level)}, {"text", text}});
+  }
+
+  // A directory or device where a file belongs: a turn that opens it ends
+  // with failure 75. Returns whether the row was told.
+  bool refusedKind(const Row& row) {
+    if (!row.found || row.found->kind == EntryKind::file) return false;
+    add(row, Level::stop,
+        std::string(row.found->kind == EntryKind::directory ? "a directory" : "not a regular file") +
+            " where the file belongs: a turn ends with failure 75");
+    return true;
+  }
+
+  AddonConfig checkConfiguration() {
+    Row row = look("ZORVIK.CFG", "50");
+    if (refusedKind(row)) return {};
+    if (!row.found) {
+      add(row, Level::warning, "missing: the turn creates it with every cost and effect 0; run zrvsetup");
+      return upgradeFromOldLayout(std::array<std::uint8_t, kOldConfigurationSize>{});
+    }
+    ConfigContents contents = configFromBytes(game_.readAll(*row.found, 1 << 20));
+    if (contents.layout == ConfigLayout::old) add(row, Level::note, "the older layout: the turn upgrades it to 50 bytes");
+    if (contents.layout == ConfigLayout::longer) {
+      add(row, Level::warning, "more than 50 bytes: every turn shows \" WRONG SIZE (" + signedDecimal(row.found->size) +
+                                   ") !\" and uses the first 50");
+    }
+    if (contents.layout == ConfigLayout::current) add(row, Level::ok, "the configuration");
+    return contents.config;
+  }
+
+  void checkPlanets() {
+    Row row = look("PDATA.HST", "at least " + std::to_string(PlanetFile::kRecordsEnd));
+    if (refusedKind(row)) return;
+    if (!row.found) return add(row, Level::stop, "missing: a turn ends with failure 53");
+    if (row.found->size < PlanetFile::kRecordsEnd) {
+      return add(row, Level::stop, "shorter than its 500 planet records: a turn ends with failure 62");
+    }
+    add(row, Level::ok, "the host's 500 planets");
+  }
+
+  void checkBuildingTables() {
+    Row data = look("ZORVIK.DAT", "6000");
+    if (refusedKind(data)) {
+    } else if (!data.found || data.found->size < 2) {
+      add(data, Level::stop, "the game is not set up: the turn stops at its parity check with \"You must run "
+                             "ZRVSETUP.exe first !\"; run zrvsetup");
+    } else if (data.found->size != kBuildingFileSize) {
+      add(data, Level::stop, "fails the parity check: the turn stops and moves it aside; zrvsetup --reset starts "
+                             "the tables afresh");
+    } else {
+      add(data, Level::ok, "passes the parity check");
+      parity_ = true;
+      buildings_ = buildingTableFromBytes(game_.read(*data.found, 0, kBuildingFileSize));
+    }
+
+    Row factories = look("ZORVIK2.DAT", "1000");
+    if (refusedKind(factories)) return;
+    if (!factories.found) return add(factories, Level::note, "missing: the turn creates it with no robotic factory");
+    if (factories.found->size < kFactoryFileSize) {
+      return add(factories, Level::warning, "shorter than 1000 bytes: the turn writes it afresh (\"UPDATING\"), "
+                                            "forgetting every robotic factory");
+    }
+    factoryFlags_ = factoryTableFromBytes(game_.read(*factories.found, 0, kFactoryFileSize));
+    if (factories.found->size > kFactoryFileSize) {
+      return add(factories, Level::note, "longer than 1000 bytes: the turn cuts it back to its first 1000");
+    }
+    add(factories, Level::ok, "the robotic factories");
+  }
+
+  void checkOutbox() {
+    Row index = look("MESSPNT.TMP", "2 + 8 per message");
+    Row texts = look("MESS.TMP", "any");
+    if (refusedKind(index) || refusedKind(texts)) return;
+    std::size_t count = 0;
+    std::int64_t textsEnd = 0;
+    if (!index.found || index.found->size == 0) {
+      add(index, Level::ok, "no messages yet (the first message creates it)");
+    } else {
+      Bytes bytes = game_.readAll(*index.found, 2 + 8 * std::int64_t{kOutboxLimit} + 1024);
+      OutboxIndex parsed = parseOutboxIndex(bytes);
+      count = parsed.entries.size();
+      for (const OutboxEntry& entry : parsed.entries) {
+        textsEnd = std::max(textsEnd, std::int64_t{entry.textStart} - 1 + entry.textLength);
+      }
+      if (!parsed.damage.empty()) {
+        add(index, Level::stop, "damaged: " + parsed.damage + ": a turn that sends a message ends with failure 63");
+      } else if (count >= static_cast<std::size_t>(kOutboxLimit)) {
+        add(index, Level::stop, "32767 messages, the most it can hold: a turn that sends a message ends with "
+                                "failure 63 until the host delivers and empties the outbox");
+      } else if (count > static_cast<std::size_t>(kOutboxLimit - kOutboxWarningMargin)) {
+        add(index, Level::warning, std::to_string(count) + " messages, within 1000 of its limit of 32767: once it "
+                                   "is full, every turn that sends a message ends with failure 63");
+      } else {
+        add(index, Level::ok, std::to_string(count) + (count == 1 ? " message" : " messages"));
+      }
+    }
+    if (!texts.found) {
+      return add(texts, count > 0 ? Level::warning : Level::ok,
+                 count > 0 ? "missing, though the index lists messages" : "no messages yet");
+    }
+    if (textsEnd > texts.found->size) {
+      return add(texts, Level::warning, "the index places texts up to byte " + std::to_string(textsEnd) +
+                                            ", beyond its end");
+    }
+    add(texts, Level::ok, "the texts of the messages");
+  }
+
+  void checkLog() {
+    Row log = look("ZORVIK.LOG", "any");
+    if (refusedKind(log)) return;
+    add(log, Level::ok, log.found ? "the turn appends its entry" : "none yet (the turn creates it)");
+    Row journal = look("ZORVIK.JNL", "none");
+    if (refusedKind(journal)) return;
+    if (journal.found) {
+      add(journal, Level::warning, "a turn was interrupted: the next run first undoes it from this journal");
+    } else {
+      add(journal, Level::ok, "absent (a turn keeps it only while it runs)");
+    }
+  }
+
+  void checkShipFiles() {
+    bool cloaking = config_.birdmenCloakFreighters == 1;
+    bool jumping = config_.randomJumpHull > 0;
+    Row ships = look("SHIP.HST", "at least " + std::to_string(ShipFile::kRecordsEnd));
+    if (!cloaking && !jumping) {
+      add(ships, Level::ok, "not used (both ship rules are off)");
+    } else if (!refusedKind(ships)) {
+      if (!ships.found) {
+        add(ships, Level::note, "missing: the turn creates it empty, and no ship acts");
+      } else {
+        add(ships, ships.found->size < ShipFile::kRecordsEnd ? Level::note : Level::ok,
+            ships.found->size < ShipFile::kRecordsEnd ? "shorter than its 500 ship records: the missing ones read as zeros"
+                                                      : "the host's 500 ships");
+      }
+      ships_ = readShips(game_);
+    }
+    checkRuleFile("SHIPXY.HST", "at least " + std::to_string(kShipPositionsSize), jumping, "the random jump is off",
+                  kShipPositionsSize, "the ships' positions", "the first jump creates it");
+    checkRuleFile("SCD.HST", "at least " + std::to_string(kCloakFlagsSize), cloaking, "freighter cloaking is off",
+                  kCloakFlagsSize, "the cloak flags", "the turn creates it");
+    checkRuleFile("CLOAKC.HST", "any", cloaking, "freighter cloaking is off", 0, "the cloak marks", "the turn creates it");
+    checkHullFile(cloaking);
+  }
+
+  void checkRuleFile(std::string_view name, std::string expected, bool used, const std::string& offText,
+                     std::int64_t smallest, const std::string& what, const std::string& missingText) {
+    Row row = look(name, std::move(expected));
+    if (!used) return add(row, Level::ok, "not used (" + offText + ")");
+    if (refusedKind(row)) return;
+    if (!row.found) return add(row, Level::note, "missing: " + missingText);
+    if (row.found->size < smallest) return add(row, Level::note, "short: what lies beyond its end reads as zeros");
+    add(row, Level::ok, what);
+  }
+
+  void checkHullFile(bool cloaking) {
+    Row row = look("HULLSPEC.DAT", "at least 10");
+    hullspec_ = {{"used", cloaking}, {"where", Json()}, {"entry", Json()}, {"size", Json()}};
+    if (!cloaking) return add(row, Level::ok, "not used (freighter cloaking is off)");
+    if (refusedKind(row)) return;
+    if (row.found && row.found->size >= kSmallestGameHullCopy) {
+      hullspec_.update({{"where", "game directory"}, {"entry", row.found->entry}, {"size", row.found->size}});
+      return add(row, Level::ok, "the turn uses this copy");
+    }
+    std::optional<GameReader::Found> fallback = current_.find("HULLSPEC.DAT");
+    bool usable = fallback && fallback->kind == EntryKind::file && fallback->size >= kSmallestFallbackHullCopy;
+    hullspec_.update({{"where", "current directory"},
+                      {"entry", fallback ? Json(fallback->entry) : Json()},
+                      {"size", fallback && fallback->kind == EntryKind::file ? Json(fallback->size) : Json()}});
+    std::string why = row.found ? "shorter than 10 bytes: the turn deletes it and reads " : "missing: the turn reads ";
+    if (fallback && fallback->kind != EntryKind::file) {
+      return add(row, Level::stop, why + "HULLSPEC.DAT in the current directory, which is not a regular file: the turn ends with failure 75");
+    }
+    if (usable) return add(row, Level::warning, why + "the one in the current directory (" + current_.shownDirectory() + ")");
+    add(row, Level::warning, why + "HULLSPEC.DAT in the current directory, which " +
+                                 (fallback ? "is shorter than 200 bytes" : "is missing too") +
+                                 ": every hull reads as zeros, and each lookup shows \" NO HULLSPEC FOUND !\"");
+  }
+
+  void checkConfigurationValues() {
+    struct Building {
+      std::string_view name;
+      Int16LE AddonConfig::*supplies;
+      Int16LE AddonConfig::*mc;
+      Int16LE AddonConfig::*effect;
+    };
+    static constexpr std::array<Building, 7> kBuildings{{
+        {"stadium", &AddonConfig::stadiumCostSupplies, &AddonConfig::stadiumCostMc, &AddonConfig::stadiumEffect},
+        {"theme park", &AddonConfig::themeParkCostSupplies, &AddonConfig::themeParkCostMc, &AddonConfig::themeParkEffect},
+        {"mining research center", &AddonConfig::miningResearchCostSupplies, &AddonConfig::miningResearchCostMc,
+         &AddonConfig::miningResearchEffect},
+        {"native school", &AddonConfig::schoolCostSupplies, &AddonConfig::schoolCostMc, &AddonConfig::schoolEffect},
+        {"native university", &AddonConfig::universityCostSupplies, &AddonConfig::universityCostMc,
+         &AddonConfig::universityEffect},
+        {"family planning center", &AddonConfig::familyPlanningCostSupplies, &AddonConfig::familyPlanningCostMc,
+         &AddonConfig::familyPlanningEffect},
+        {"robotic factory", &AddonConfig::roboticFactoryCostSupplies, &AddonConfig::roboticFactoryCostMc,
+         &AddonConfig::roboticFactoryProduces},
+    }};
+    std::vector<std::string> free;
+    std::vector<std::string> idle;
+    for (const Building& building : kBuildings) {
+      if (config_.*building.supplies == 0 && config_.*building.mc == 0) free.emplace_back(building.name);
+      if (config_.*building.effect == 0) idle.emplace_back(building.name);
+    }
+    if (free.size() == kBuildings.size()) {
+      finding(Level::warning, "every cost is 0: every building is free (zrvsetup --set changes the costs)");
+    } else if (!free.empty()) {
+      finding(Level::note, "free of cost: " + joined(free));
+    }
+    if (!idle.empty()) finding(Level::warning, "with an effect of 0, these do nothing: " + joined(idle));
+    if (config_.birdmenCloakFreighters != 0 && config_.birdmenCloakFreighters != 1) {
+      finding(Level::note, "birdmenCloakFreighters is " + std::to_string(config_.birdmenCloakFreighters.get()) +
+                               ": freighter cloaking is off, and the configuration report shows nothing after its label");
+    }
+    checkJumpHull();
+    checkCountsAboveLimit();
+  }
+
+  void checkJumpHull() {
+    std::int16_t hull = config_.randomJumpHull;
+    if (hull <= 0) return;
+    bool anyShip = std::any_of(ships_.begin(), ships_.end(), [&](const ShipRecord& ship) { return ship.hullNumber == hull; });
+    if (!anyShip) finding(Level::warning, "randomJumpHull is " + std::to_string(hull) + ", but no ship has that hull: none will jump");
+  }
+
+  // Each count above 99 adds a note to the run's status text, which may not
+  // grow past 32767 bytes.
+  void checkCountsAboveLimit() {
+    std::int64_t buildingCounts = 0;
+    std::int64_t factoryFlags = 0;
+    if (parity_) {
+      for (int k = 1; k <= BuildingTable::kEntryCount; ++k) buildingCounts += buildings_.entry(k) > 99 ? 1 : 0;
+    }
+    for (int p = 1; p <= FactoryTable::kEntryCount; ++p) factoryFlags += factoryFlags_.entry(p) > 99 ? 1 : 0;
+    if (buildingCounts + factoryFlags == 0) return;
+    std::int64_t length = static_cast<std::int64_t>(kStartStatus.size()) +
+                          buildingCounts * static_cast<std::int64_t>(kBuildingValueNote.size()) +
+                          factoryFlags * static_cast<std::int64_t>(kFactoryValueNote.size());
+    std::string counts = std::to_string(buildingCounts + factoryFlags) + " counts above 99 (" +
+                         std::to_string(buildingCounts) + " in ZORVIK.DAT, " + std::to_string(factoryFlags) +
+                         " in ZORVIK2.DAT)";
+    if (length > static_cast<std::int64_t>(kMaximumTextLength)) {
+      return finding(Level::stop, counts + ": their notes pass the 32767 bytes of the log's status text, so the "
+                                           "turn ends with failure 5; zrvsetup --reset starts the tables afresh");
+    }
+    finding(Level::warning, counts + ": each is noted in the log, and the turn saves 20 in its place (5 for a "
+                                     "factory flag)");
+  }
+
+  static std::string joined(const std::vector<std::string>& names) {
+    std::string text;
+    for (const std::string& name : names) {
+      if (!text.empty()) text += ", ";
+      text += name;
+    }
+    return text;
+  }
+
+  GameReader& game_;
+  GameReader& current_;
+  AddonConfig config_;
+  std::vector<ShipRecord> ships_;
+  BuildingTable buildings_;
+  FactoryTable factoryFlags_;
+  bool parity_ = false;
+  std::vector<Level> levels_;
+  Json files_ = Json::array();
+  Json findings_ = Json::array();
+  Json hullspec_ = Json::object();
+};
+
+}  // namespace
+
+Json checkFacts(GameReader& game, GameReader& current) { return Check(game, current).run(); }
+
+bool turnWouldRun(const Json& facts) { return facts["turnWouldRun"].get<bool>(); }
+
+void printCheck(const Json& facts, std::ostream& out) {
+  std::vector<std::vector<std::string>> rows{{"file", "found as", "bytes", "expected", "verdict"}};
+  for (const Json& file : facts["files"]) {
+    std::string found = file["entry"].is_null() ? "-" : shownText(file["entry"]);
+    for (const Json& other : file["otherEntries"]) found += " (also " + shownText(other) + ")";
+    rows.push_back({file["name"].get<std::string>(), found,
+                    file["size"].is_null() ? "-" : std::to_string(file["size"].get<std::int64_t>()),
+                    file["expected"].get<std::string>(),
+                    file["level"].get<std::string>() + ": " + file["text"].get<std::string>()});
+  }
+  out << formatTable(rows, "llrll");
+  for (const Json& finding : facts["findings"]) {
+    out << finding["level"].get<std::string>() << ": " << finding["text"].get<std::string>() << "\n";
+  }
+  out << (turnWouldRun(facts) ? "A turn would run.\n" : "A turn would stop: see the lines marked stop.\n");
+}
+
+}  // namespace zorvik::tools

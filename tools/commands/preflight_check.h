@@ -1,0 +1,21 @@
+#pragma once
+
+#include <ostream>
+
+#include "commands/report_output.h"
+#include "gamefiles/game_reader.h"
+
+namespace zorvik::tools {
+
+// zrvtool check: looks at a game directory as the next turn will find it,
+// before the first turn or after a host upgrade. For each file that a turn
+// reads or writes: whether it is there (in any letter case) and its size
+// against the size a turn expects; then which HULLSPEC.DAT a turn would use
+// and the warnings a host should see. current is the directory that zorvik
+// will run in, where the fallback HULLSPEC.DAT is looked for.
+Json checkFacts(GameReader& game, GameReader& current);
+void printCheck(const Json& facts, std::ostream& out);
+// Whether the facts say that a turn would run.
+bool turnWouldRun(const Json& facts);
+
+}  // namespace zorvik::tools

@@ -1,0 +1,23 @@
+#include "commands/zrvsetup_command.h"
+
+#include "commands/command_line.h"
+#include "commands/game_setup.h"
+
+namespace zorvik::tools {
+
+int runZrvsetup(const std::vector<std::string>& arguments, ToolServices& services) {
+  ZrvsetupArguments parsed;
+  if (std::optional<int> answered = parseZrvsetupArguments(arguments, parsed, services)) return *answered;
+
+  SetupRequest request{gameDirectoryOf(parsed.directory), {}, parsed.reset, parsed.force};
+  for (const std::string& text : parsed.settings) {
+    std::variant<ConfigSetting, std::string> setting = parseConfigSetting(text);
+    if (const std::string* problem = std::get_if<std::string>(&setting)) {
+      return reportBadUsage("zrvsetup", *problem, kZrvsetupUsage, services);
+    }
+    request.settings.push_back(std::get<ConfigSetting>(setting));
+  }
+  return setUpGame(request, services);
+}
+
+}  // namespace zorvik::tools

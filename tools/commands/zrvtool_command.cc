@@ -1,0 +1,70 @@
+#include "commands/zrvtool_command.h"
+
+#include <new>
+
+#include "commands/command_line.h"
+#include "commands/dry_run.h"
+#include "commands/preflight_check.h"
+#include "commands/sample_game.h"
+#include "commands/show_buildings.h"
+#include "commands/show_config.h"
+#include "commands/show_log.h"
+#include "commands/show_messages.h"
+#include "gamefiles/tool_failure.h"
+#include "platform/run_failure.h"
+
+namespace zorvik::tools {
+
+namespace {
+
+// What a command found, and the status it ends with.
+struct Outcome {
+  Json facts;
+  int status = kSucceeded;
+  void (*print)(const Json&, std::ostream&) = nullptr;
+};
+
+Outcome runCommand(const ZrvtoolArguments& arguments, ToolServices& services) {
+  const std::string& command = arguments.command;
+  if (command == "sample") return {writeSampleGame(arguments.directory), kSucceeded, printSampleGame};
+  std::string directory = gameDirectoryOf(arguments.directory);
+  if (command == "turn") {
+    Json facts = dryRunTurn(directory, services);
+    return {facts, dryRunCompleted(facts) ? kSucceeded : kFailed, printDryRun};
+  }
+  GameReader game(services.system, directory);
+  if (command == "config") return {configFacts(game), kSucceeded, printConfig};
+  if (command == "buildings") return {buildingFacts(game), kSucceeded, printBuildings};
+  if (command == "messages") return {messageFacts(game, arguments.player), kSucceeded, printMessages};
+  if (command == "log") return {logFacts(game, arguments.last), kSucceeded, printLog};
+  // check: the fallback HULLSPEC.DAT is looked for where zorvik will run.
+  GameReader current(services.system, "");
+  Json facts = checkFacts(game, current);
+  return {facts, turnWouldRun(facts) ? kSucceeded : kFailed, printCheck};
+}
+
+}  // namespace
+
+int runZrvtool(const std::vector<std::string>& arguments, ToolServices& services) {
+  ZrvtoolArguments parsed;
+  if (std::optional<int> answered = parseZrvtoolArguments(arguments, parsed, services)) return *answered;
+  try {
+    Outcome outcome = runCommand(parsed, services);
+    if (parsed.json) {
+      writeJson(outcome.facts, services.out);
+    } else {
+      outcome.print(outcome.facts, services.out);
+    }
+    return outcome.status;
+  } catch (const ToolFailure& failure) {
+    return reportFailure("zrvtool", failure.what(), services);
+  } catch (const RunFailure& failure) {
+    return reportFailure("zrvtool", failure.what(), services);
+  } catch (const std::bad_alloc&) {
+    return reportFailure("zrvtool", "out of memory", services);
+  } catch (const std::exception& fault) {
+    return reportFailure("zrvtool", std::string("internal error: ") + fault.what(), services);
+  }
+}
+
+}  // namespace zorvik::tools
