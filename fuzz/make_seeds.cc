@@ -113,30 +113,28 @@ struct Crash {
   Bytes journalBytes;
 };
 
-std::size_t busyTurnCalls(const FuzzPlace& place) {
+// The busy turn on a fresh copy of the busy game, through calls.
+void playBusyTurn(const FuzzPlace& place, CrashingSystemCalls& calls) {
   writeGame(place, baseGame(Base::busy));
-  CrashingSystemCalls counting(SIZE_MAX, CrashingSystemCalls::Mode::stopDead);
-  counting.setCurrentDirectory(place.current);
+  calls.setCurrentDirectory(place.current);
   testing::CapturedConsole screen, said;
   testing::FixedClock clock;
   testing::ScriptedRandom draws;
   draws.draws.assign(std::begin(testing::kBusyDraws), std::end(testing::kBusyDraws));
-  PlatformServices services{counting, screen, said, clock, draws};
+  PlatformServices services{calls, screen, said, clock, draws};
   runTurn(services, place.game);
+}
+
+std::size_t busyTurnCalls(const FuzzPlace& place) {
+  CrashingSystemCalls counting(SIZE_MAX, CrashingSystemCalls::Mode::stopDead);
+  playBusyTurn(place, counting);
   return counting.callsMade();
 }
 
-// The busy turn stopped dead after call k: the files it leaves.
+// The busy turn cut off after call k: the files it leaves.
 std::optional<Crash> crashAfter(const FuzzPlace& place, std::size_t k, CrashingSystemCalls::Mode mode) {
-  writeGame(place, baseGame(Base::busy));
   CrashingSystemCalls crashing(k, mode);
-  crashing.setCurrentDirectory(place.current);
-  testing::CapturedConsole screen, said;
-  testing::FixedClock clock;
-  testing::ScriptedRandom draws;
-  draws.draws.assign(std::begin(testing::kBusyDraws), std::end(testing::kBusyDraws));
-  PlatformServices services{crashing, screen, said, clock, draws};
-  runTurn(services, place.game);
+  playBusyTurn(place, crashing);
   std::string journalPath = place.game + std::string(ChangeJournal::kName);
   if (!gamekit::fileExists(journalPath)) return std::nullopt;
 
