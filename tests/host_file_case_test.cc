@@ -5,6 +5,7 @@
 #include <vector>
 
 #include "support/game_test.h"
+#include "support/ship_orders.h"
 #include "support/hostfiles_bytes.h"
 
 namespace zorvik::testing {
@@ -24,17 +25,8 @@ TEST_F(HostFileCaseTest, TurnOnLowerCaseHostFilesUsesThemAll) {
   game.config.birdmenCloakFreighters = 1;
   game.config.randomJumpHull = 5;
   placeStadiumOrder();
-  ShipRecord& freighter = game.ship(3);
-  freighter.owner = 3;
-  freighter.friendlyCode.set("clk");
-  freighter.fuel = 1;
-  freighter.hullNumber = 1;
-  ShipRecord& jumper = game.ship(7);
-  jumper.owner = 2;
-  jumper.hullNumber = 5;
-  jumper.speed = 1;
-  jumper.fuel = 50;
-  jumper.courseX = 10;
+  placeCloakingFreighter(game.ship(3), 1);
+  placeJumpingShip(game.ship(7), 2, 5);
   random.draws = {0.5, 0.25};
   game.writeAll();
   game.writeCloakFlags();

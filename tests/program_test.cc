@@ -4,8 +4,11 @@
 #include <sys/wait.h>
 #include <unistd.h>
 
+#include <sys/resource.h>
+
 #include <csignal>
 #include <filesystem>
+#include <functional>
 
 #include "support/foundation_helpers.h"
 #include "support/game_test.h"
@@ -17,6 +20,7 @@ constexpr std::string_view kStartLine = "\n Executing Zorvik!  Parity check: ";
 
 struct Finished {
   bool exited = false;
+  bool signalled = false;
   int status = -1;
   std::string out;
   std::string err;
@@ -35,8 +39,10 @@ std::string drain(int fd) {
 // when the collecting process has died).
 enum class Streams { apart, together, unread };
 
+// prepare runs in the child just before the program starts, as a host's
+// script could leave the process: streams closed, limits set.
 Finished runProgram(const std::vector<std::string>& arguments, const std::string& workingDirectory,
-                    Streams streams = Streams::apart) {
+                    Streams streams = Streams::apart, const std::function<void()>& prepare = {}) {
   int out[2];
   int err[2];
   if (::pipe(out) != 0 || ::pipe(err) != 0) return {};
@@ -54,6 +60,7 @@ Finished runProgram(const std::vector<std::string>& arguments, const std::string
       ::close(err[0]);
     }
     if (::chdir(workingDirectory.c_str()) != 0) ::_exit(126);
+    if (prepare) prepare();
     std::vector<char*> argv;
     std::string program = ZORVIK_BINARY;
     argv.push_back(program.data());
@@ -72,6 +79,7 @@ Finished runProgram(const std::vector<std::string>& arguments, const std::string
   }
   int status = 0;
   ::waitpid(child, &status, 0);
+  finished.signalled = WIFSIGNALED(status);
   finished.exited = WIFEXITED(status);
   finished.status = WIFEXITED(status) ? WEXITSTATUS(status) : -1;
   return finished;
@@ -224,6 +232,51 @@ TEST_F(ProgramTest, OutputNobodyReadsStillEndsWithStatusZero) {
   Finished failed = runProgram({root + "nowhere"}, root, Streams::unread);  // writes to standard error too
   EXPECT_TRUE(failed.exited);
   EXPECT_EQ(failed.status, 0);
+}
+
+// A host's script that closes standard output (cron, `zorvik GAME >&-`)
+// must not get console text written into the first file the turn opens.
+TEST_F(ProgramTest, ClosedStandardStreamsNeverBecomeGameFiles) {
+  Bytes longConfiguration = patternBytes(52);
+  gamekit::writeBytes(pathOf("ZORVIK.CFG"), longConfiguration);  // the turn warns on the console
+  auto before = snapshotOf(gameDirectory);
+
+  Finished run = runProgram({gameDirectory}, root, Streams::apart, [] {
+    ::close(0);
+    ::close(1);
+  });
+
+  EXPECT_TRUE(run.exited);
+  EXPECT_EQ(run.status, 0);
+  EXPECT_EQ(run.err, "");
+  EXPECT_EQ(bytesOf("ZORVIK.CFG"), longConfiguration);
+  auto after = snapshotOf(gameDirectory);
+  ASSERT_TRUE(after.contains("ZORVIK.LOG")) << "the turn completed";
+  after.erase("ZORVIK.LOG");
+  EXPECT_EQ(after, before);
+}
+
+// Under a file-size limit a growing file fails with a number, not a death by
+// signal, and the turn is undone.
+TEST_F(ProgramTest, FileSizeLimitEndsTheTurnWithFailureSixtyOneAndUndoesIt) {
+  placeStadiumOrder();
+  game.writePlanetFile();
+  // One message of 10,000 bytes ending with the 100,000 bytes of MESS.TMP:
+  // the construction's message is appended behind them.
+  gamekit::writeBytes(pathOf("MESSPNT.TMP"), int16Bytes({1, 2, 24465, 1, 10000}));
+  gamekit::writeBytes(pathOf("MESS.TMP"), patternBytes(100000));
+  auto before = snapshotOf(gameDirectory);
+
+  Finished run = runProgram({gameDirectory}, root, Streams::apart, [] {
+    rlimit limit{100010, 100010};
+    ::setrlimit(RLIMIT_FSIZE, &limit);
+  });
+
+  EXPECT_FALSE(run.signalled);
+  EXPECT_EQ(run.status, 0);
+  EXPECT_EQ(run.out, std::string(kStartLine) + "ok.\n Error nr.  61 \n");
+  EXPECT_NE(run.err.find("MESS.TMP: File too large"), std::string::npos) << run.err;
+  EXPECT_EQ(snapshotOf(gameDirectory), before);
 }
 
 }  // namespace

@@ -1,7 +1,12 @@
 // Whole turns through the driver: the parity check, the game directory from
 // the command tail, the phase order and its two switches, and the error trap.
 #include <cerrno>
+#include <cstring>
+#include <new>
+#include <stdexcept>
+#include <chrono>
 #include <filesystem>
+#include <functional>
 #include <optional>
 #include <set>
 #include <tuple>
@@ -90,19 +95,7 @@ TEST_F(RunDriverTest, MissingDataFileReactsTheSameOnTheNextRun) {
   EXPECT_TRUE(bytesOf("ZORVIK.DAT").empty());
 }
 
-TEST_F(RunDriverTest, DamagedDataFileReplacesAnOlderBadFile) {
-  game.writeAll();
-  Bytes damaged = patternBytes(300, 7);
-  gamekit::writeBytes(pathOf("ZORVIK.DAT"), damaged);
-  gamekit::writeBytes(pathOf("ZORVIK.BAD"), patternBytes(6000, 99));
-
-  runTurn();
-
-  EXPECT_FALSE(exists("ZORVIK.DAT"));
-  EXPECT_EQ(bytesOf("ZORVIK.BAD"), damaged);
-}
-
-TEST_F(RunDriverTest, DamagedDataFileInLowerCaseIsMovedOntoTheLowerCaseBadFile) {
+TEST_F(RunDriverTest, DamagedDataFileInLowerCaseIsMovedBesideTheLowerCaseBadFile) {
   game.lowerCaseHostFiles = true;
   game.writeAll();
   Bytes damaged = patternBytes(100, 5);
@@ -112,11 +105,13 @@ TEST_F(RunDriverTest, DamagedDataFileInLowerCaseIsMovedOntoTheLowerCaseBadFile) 
 
   runTurn();
 
-  EXPECT_EQ(bytesOf("zorvik.bad"), damaged);
-  std::vector<std::string> expected;
+  EXPECT_EQ(bytesOf("zorvik.bad"), patternBytes(20, 1));
+  EXPECT_EQ(bytesOf("ZORVIK.B01"), damaged);
+  std::vector<std::string> expected = {"ZORVIK.B01"};
   for (const std::string& name : namesBefore) {
     if (name != "zorvik.dat") expected.push_back(name);
   }
+  std::sort(expected.begin(), expected.end());
   EXPECT_EQ(namesIn(gameDirectory), expected);
 }
 
@@ -219,6 +214,64 @@ TEST_F(RunDriverTest, MissingGameDirectoryIsErrorSeventySixAndCreatesNothing) {
   EXPECT_NE(said.find("No such file or directory"), std::string::npos) << said;
   EXPECT_TRUE(said.ends_with(" (error 76)\n")) << said;
   EXPECT_EQ(std::count(said.begin(), said.end(), '\n'), 1);
+}
+
+// A damaged data file is kept whatever lies around already: ZORVIK.BAD, the
+// first free ZORVIK.Bnn, or in place of the oldest of those.
+TEST_F(RunDriverTest, DamagedDataFileIsNeverDestroyed) {
+  namespace fs = std::filesystem;
+  struct Case {
+    const char* label;
+    std::function<void()> arrange;
+    std::string expectedName;
+  };
+  auto putFile = [&](const std::string& name, std::uint8_t seed) { gamekit::writeBytes(pathOf(name), patternBytes(7, seed)); };
+  auto numbered = [](int n) { return std::string("ZORVIK.B") + (n < 10 ? "0" : "") + std::to_string(n); };
+  const std::vector<Case> cases = {
+      {"nothing there", [] {}, "ZORVIK.BAD"},
+      {"an older bad file in lower case", [&] { putFile("zorvik.bad", 1); }, "ZORVIK.B01"},
+      {"a directory in its place", [&] { fs::create_directory(pathOf("ZORVIK.BAD")); }, "ZORVIK.B01"},
+      {"the first two numbers taken",
+       [&] {
+         putFile("ZORVIK.BAD", 1);
+         putFile("ZORVIK.B01", 2);
+         putFile("zorvik.b02", 3);
+       },
+       "ZORVIK.B03"},
+      {"every number taken",
+       [&] {
+         putFile("ZORVIK.BAD", 1);
+         auto now = fs::file_time_type::clock::now();
+         for (int n = 1; n <= 99; ++n) {
+           putFile(numbered(n), static_cast<std::uint8_t>(n));
+           // B42 is the oldest.
+           fs::last_write_time(pathOf(numbered(n)), now - std::chrono::hours(n == 42 ? 1000 : n));
+         }
+       },
+       "ZORVIK.B42"},
+  };
+  for (const Case& c : cases) {
+    SCOPED_TRACE(c.label);
+    fs::remove_all(gameDirectory);
+    fs::create_directory(gameDirectory);
+    game.writeAll();
+    Bytes damaged = patternBytes(5999, 0x77);
+    gamekit::writeBytes(pathOf("ZORVIK.DAT"), damaged);
+    c.arrange();
+    auto before = snapshotOf(gameDirectory);
+
+    runTurn();
+
+    auto after = snapshotOf(gameDirectory);
+    EXPECT_FALSE(after.contains("ZORVIK.DAT"));
+    ASSERT_TRUE(after.contains(c.expectedName));
+    EXPECT_EQ(after[c.expectedName], damaged);
+    // Everything else is as it was, the replaced oldest backup apart.
+    before.erase("ZORVIK.DAT");
+    after.erase(c.expectedName);
+    before.erase(c.expectedName);
+    EXPECT_EQ(after, before);
+  }
 }
 
 // --- phase order and the two switches ---------------------------------------
@@ -405,6 +458,66 @@ TEST_F(RunDriverTest, ExhaustedMemoryIsFailureFourteen) {
   EXPECT_EQ(console.text(), std::string(kStartLine) + "ok.\n Error nr.  14 \n");
   EXPECT_FALSE(exists("ZORVIK.LOG"));
   EXPECT_TRUE(diagnostics.text().ends_with(" (error 14)\n" + kUndone)) << diagnostics.text();
+}
+
+// --- what the run starts from ------------------------------------------------
+
+// A run context made on memory that held something else: every record and
+// table starts as zeros, the hull record included, whatever the memory held.
+TEST_F(RunDriverTest, RunStateStartsAsZerosOnReusedMemory) {
+  alignas(RunContext) unsigned char memory[sizeof(RunContext)];
+  std::memset(memory, 0xAA, sizeof memory);
+  PlatformServices services{system, console, diagnostics, clock, random};
+  auto* run = new (memory) RunContext(services);
+
+  auto zeros = [](const auto& record) {
+    auto bytes = zorvik::bytesOf(record);
+    return std::all_of(bytes.begin(), bytes.end(), [](std::uint8_t byte) { return byte == 0; });
+  };
+  EXPECT_TRUE(zeros(run->hullRecord));
+  EXPECT_TRUE(zeros(run->config));
+  for (int k = 1; k <= BuildingTable::kEntryCount; ++k) ASSERT_EQ(run->buildings.entry(k), 0);
+  EXPECT_EQ(run->journal.actionCount, 0);
+  run->~RunContext();
+}
+
+// A fault of the program itself that surfaces as any other exception.
+class FaultyProgram : public FaultInjectingSystemCalls {
+ public:
+  explicit FaultyProgram(bool standard) : standard_(standard) {}
+  Opened open(const std::string& path, OpenAccess access, bool create) override {
+    if (path.ends_with("ZORVIK.LOG")) {
+      if (standard_) throw std::out_of_range("no entry 3001");
+      throw 42;
+    }
+    return FaultInjectingSystemCalls::open(path, access, create);
+  }
+
+ private:
+  bool standard_;
+};
+
+TEST_F(RunDriverTest, AnyOtherExceptionIsInternalErrorFiftyOneAndTheTurnIsUndone) {
+  for (bool standard : {true, false}) {
+    SCOPED_TRACE(standard ? "a standard exception" : "something else thrown");
+    placeStadiumOrder();  // everything but the log is written when the fault comes
+    game.writeAll();
+    auto before = snapshotOf(gameDirectory);
+    FaultyProgram faulty(standard);
+    faulty.setCurrentDirectory(currentDirectory);
+    CapturedConsole screen;
+    CapturedConsole said;
+    PlatformServices services{faulty, screen, said, clock, random};
+
+    EXPECT_EQ(zorvik::runTurn(services, gameDirectory), 0);
+
+    EXPECT_EQ(screen.text(), std::string(kStartLine) + "ok.\n Error nr.  51 \n");
+    EXPECT_EQ(said.text().rfind("zorvik: internal error", 0), 0u) << said.text();
+    if (standard) {
+      EXPECT_NE(said.text().find("no entry 3001 (error 51)"), std::string::npos) << said.text();
+    }
+    EXPECT_EQ(snapshotOf(gameDirectory), before);
+  }
 }
 
 }  // namespace

@@ -25,6 +25,8 @@ class Folder {
     files_->rename(path_, fromEntry, toEntry);
   }
 
+  std::int64_t modificationTime(const std::string& entry) const { return files_->modificationTime(path_, entry); }
+
   const std::string& path() const { return path_; }
 
  private:

@@ -1,15 +1,38 @@
 #include "run/parity_check.h"
 
+#include <optional>
+#include <string>
+
 namespace zorvik {
 
 namespace {
 
 constexpr std::int64_t kBuildingFileSize = 6000;
 
-// Onto the entry that stands for ZORVIK.BAD, whatever its letter case.
-void moveAside(const Folder& game, const std::string& entry) {
-  game.rename(entry, game.entryFor("ZORVIK.BAD").value_or("ZORVIK.BAD"));
+constexpr int kNumberedBackups = 99;
+
+// Where a damaged data file goes: ZORVIK.BAD, else the first free name of
+// ZORVIK.B01 … ZORVIK.B99 (taken in any letter case, and by a directory as
+// much as by a file), else in place of the oldest of those.
+std::string backupName(const Folder& game) {
+  if (!game.entryFor("ZORVIK.BAD")) return "ZORVIK.BAD";
+  std::optional<std::string> oldest;
+  std::int64_t oldestTime = 0;
+  for (int n = 1; n <= kNumberedBackups; ++n) {
+    std::string name = std::string("ZORVIK.B") + static_cast<char>('0' + n / 10) + static_cast<char>('0' + n % 10);
+    std::optional<std::string> entry = game.entryFor(name);
+    if (!entry) return name;
+    std::int64_t time = game.modificationTime(*entry);
+    if (!oldest || time < oldestTime) {
+      oldest = entry;
+      oldestTime = time;
+    }
+  }
+  return *oldest;
 }
+
+// A damaged file is evidence of what went wrong: it is kept, never destroyed.
+void moveAside(const Folder& game, const std::string& entry) { game.rename(entry, backupName(game)); }
 
 }  // namespace
 

@@ -113,7 +113,8 @@ void removeJournal(FileSystem& files, const std::string& gameDirectory, File& jo
 }  // namespace
 
 ChangeJournal::ChangeJournal(FileSystem& files, std::string gameDirectory, std::string currentDirectory)
-    : files_(files), gameDirectory_(std::move(gameDirectory)), currentDirectory_(std::move(currentDirectory)) {}
+    : files_(files), gameDirectory_(std::move(gameDirectory)), currentDirectory_(std::move(currentDirectory)),
+      journalSize_(static_cast<std::int64_t>(journal::kHeaderSize)) {}
 
 ChangeJournal::~ChangeJournal() = default;
 
@@ -142,7 +143,7 @@ ChangeJournal::Original& ChangeJournal::original(Place place, const std::string&
   touched.name = entry;
   touched.existed = first.existed;
   touched.size = first.size;
-  append(touched);
+  stage(touched);
   Original& kept = originals_.emplace(key, first).first->second;
   if (open != nullptr && first.size <= kKeptWhole) keep(key, 0, first.size, *open);
   if (opened) opened->close();
@@ -172,13 +173,13 @@ void ChangeJournal::keep(const Key& key, std::int64_t from, std::int64_t to, Fil
     entry.place = key.first;
     entry.name = key.second;
     entry.offset = start;
-    append(entry, bytes);
+    stage(entry, bytes);
     file.kept.emplace_back(start, end);
   }
   std::sort(file.kept.begin(), file.kept.end());
 }
 
-void ChangeJournal::append(Entry entry, std::span<const std::uint8_t> data) {
+void ChangeJournal::stage(Entry entry, std::span<const std::uint8_t> data) {
   if (entry.place == Place::current && !recordedCurrentDirectory_) {
     // The next run may start elsewhere: it needs the absolute path.
     Entry where;
@@ -190,26 +191,40 @@ void ChangeJournal::append(Entry entry, std::span<const std::uint8_t> data) {
                            files_.system().describe(found.error));
     }
     recordedCurrentDirectory_ = true;
-    append(where);
+    stage(where);
   }
-  if (!journal_) create();
   entry.dataLength = static_cast<std::int64_t>(data.size());
-  entry.dataAt = journalSize_ + journal::dataOffsetInEntry(entry);
+  entry.dataAt = journalSize_ + static_cast<std::int64_t>(pending_.size()) + journal::dataOffsetInEntry(entry);
   std::vector<std::uint8_t> bytes = journal::encodeEntry(entry, data);
-  std::int64_t newSize = journalSize_ + static_cast<std::int64_t>(bytes.size());
-  journal_->write(journalSize_, bytes);
-  journal_->write(0, journal::encodeHeader(newSize));
-  journal_->sync();
-  journalSize_ = newSize;
-  entries_.push_back(std::move(entry));
+  pending_.insert(pending_.end(), bytes.begin(), bytes.end());
+  pendingEntries_.push_back(std::move(entry));
 }
 
-void ChangeJournal::create() {
+// What the change about to be made needs goes to the disk, in one sync.
+void ChangeJournal::flush() {
+  if (pendingEntries_.empty()) return;
+  std::int64_t newSize = journalSize_ + static_cast<std::int64_t>(pending_.size());
+  if (!journal_) {
+    create(newSize);
+  } else {
+    journal_->write(journalSize_, pending_);
+    journal_->write(0, journal::encodeHeader(newSize));
+    journal_->sync();
+  }
+  journalSize_ = newSize;
+  for (Entry& entry : pendingEntries_) entries_.push_back(std::move(entry));
+  pendingEntries_.clear();
+  pending_.clear();
+}
+
+void ChangeJournal::create(std::int64_t size) {
   std::string temporary(kTemporaryName);
   creating_ = true;
   File file = *files_.openEntry(gameDirectory_, temporary, /*create=*/true);
   if (file.size() > 0) file.cutTo(0);  // left by a run that died while it wrote it
-  file.write(0, journal::encodeHeader(static_cast<std::int64_t>(journal::kHeaderSize)));
+  std::vector<std::uint8_t> bytes = journal::encodeHeader(size);
+  bytes.insert(bytes.end(), pending_.begin(), pending_.end());
+  file.write(0, bytes);
   file.sync();
   file.close();
   std::string name(kName);
@@ -219,7 +234,6 @@ void ChangeJournal::create() {
   if (!journal_) {
     throw RunFailure(failure::kPathNotFound, "cannot open " + gameDirectory_ + name + ": it vanished");
   }
-  journalSize_ = static_cast<std::int64_t>(journal::kHeaderSize);
   syncDirectory(files_, gameDirectory_);
 }
 
@@ -229,6 +243,7 @@ void ChangeJournal::beforeWrite(File& file, std::int64_t offset, std::size_t len
   Place place = placeOf(file.directory());
   original(place, file.name(), &file);
   keep({place, file.name()}, offset, offset + static_cast<std::int64_t>(length), file);
+  flush();
 }
 
 void ChangeJournal::beforeCut(File& file, std::int64_t size) {
@@ -236,6 +251,7 @@ void ChangeJournal::beforeCut(File& file, std::int64_t size) {
   Place place = placeOf(file.directory());
   original(place, file.name(), &file);
   keep({place, file.name()}, size, file.size(), file);
+  flush();
 }
 
 void ChangeJournal::beforeCreate(const std::string& directory, const std::string& entry) {
@@ -245,8 +261,9 @@ void ChangeJournal::beforeCreate(const std::string& directory, const std::string
   touched.kind = Kind::touched;
   touched.place = place;
   touched.name = entry;
-  append(touched);
+  stage(touched);
   originals_.emplace(Key{place, entry}, Original{});
+  flush();
 }
 
 void ChangeJournal::beforeRemove(const std::string& directory, const std::string& entry) {
@@ -260,7 +277,8 @@ void ChangeJournal::beforeRemove(const std::string& directory, const std::string
   removed.kind = Kind::removed;
   removed.place = place;
   removed.name = entry;
-  append(removed);
+  stage(removed);
+  flush();
 }
 
 void ChangeJournal::beforeRename(const std::string& directory, const std::string& fromEntry,
@@ -274,7 +292,8 @@ void ChangeJournal::beforeRename(const std::string& directory, const std::string
   renamed.place = place;
   renamed.name = fromEntry;
   renamed.newName = toEntry;
-  append(renamed);
+  stage(renamed);
+  flush();
 }
 
 void ChangeJournal::syncFiles() {

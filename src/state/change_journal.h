@@ -76,8 +76,11 @@ class ChangeJournal : public ChangeObserver {
   // Keeps the original bytes of [from, to) that are not kept yet, reading
   // them through read.
   void keep(const Key& key, std::int64_t from, std::int64_t to, File& read);
-  void append(journal::Entry entry, std::span<const std::uint8_t> data = {});
-  void create();
+  // Entries are staged, then flushed in one write and one sync before the
+  // change that they cover.
+  void stage(journal::Entry entry, std::span<const std::uint8_t> data = {});
+  void flush();
+  void create(std::int64_t size);
   void syncFiles();
 
   FileSystem& files_;
@@ -86,7 +89,9 @@ class ChangeJournal : public ChangeObserver {
   std::map<Key, Original> originals_;
   std::vector<journal::Entry> entries_;  // on the disk, in order
   std::optional<File> journal_;
-  std::int64_t journalSize_ = 0;
+  std::int64_t journalSize_;
+  std::vector<std::uint8_t> pending_;
+  std::vector<journal::Entry> pendingEntries_;
   bool recordedCurrentDirectory_ = false;
   bool creating_ = false;  // from the first byte of the journal on
   bool named_ = false;     // from its rename to ZORVIK.JNL on

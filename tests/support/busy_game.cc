@@ -4,6 +4,7 @@
 
 #include "hostfiles/little_endian.h"
 #include "support/foundation_helpers.h"
+#include "support/ship_orders.h"
 
 namespace zorvik::testing {
 
@@ -40,17 +41,8 @@ void writeBusyGame(gamekit::GameBuilder& game, const std::string& currentDirecto
   setPlanet(game, 15, 6, "con");
   game.buildings.count(13, BuildingKind::miningResearchCenter) = 2;
   game.buildings.count(40, BuildingKind::stadium) = 1;  // on an unowned planet: reset
-  ShipRecord& freighter = game.ship(7);
-  freighter.owner = 3;
-  freighter.friendlyCode.set("clk");
-  freighter.hullNumber = 2;
-  freighter.fuel = 1;
-  ShipRecord& jumper = game.ship(9);
-  jumper.owner = 6;
-  jumper.hullNumber = 5;
-  jumper.speed = 1;
-  jumper.fuel = 100;
-  jumper.courseX = 1500;
+  placeCloakingFreighter(game.ship(7), 2);
+  placeJumpingShip(game.ship(9), 6, 5);
   game.writeAll();
 
   gamekit::writeBytes(game.pathOf("ZORVIK.CFG"), oldConfiguration(game.config));

@@ -24,9 +24,15 @@ inline std::vector<std::string> namesIn(const std::string& directory) {
 }
 
 // Every file of a directory with its bytes, to see what a run left alone.
+// Anything but a plain file stands as the bytes "<other>": reading a FIFO
+// would wait.
 inline std::map<std::string, gamekit::Bytes> snapshotOf(const std::string& directory) {
   std::map<std::string, gamekit::Bytes> files;
-  for (const std::string& name : namesIn(directory)) files[name] = gamekit::readBytes(directory + name);
+  for (const std::string& name : namesIn(directory)) {
+    std::error_code error;
+    bool plain = std::filesystem::is_regular_file(std::filesystem::symlink_status(directory + name, error));
+    files[name] = plain ? gamekit::readBytes(directory + name) : gamekit::Bytes{'<', 'o', 't', 'h', 'e', 'r', '>'};
+  }
   return files;
 }
 
