@@ -56,6 +56,12 @@ bool makesSense(const Entry& entry) {
   if (!isPlainName(entry.name)) return false;
   if (entry.kind == Kind::renamed && !isPlainName(entry.newName)) return false;
   if (entry.kind != Kind::originalBytes && entry.dataLength != 0) return false;
+  // The journal itself: undoing an entry about it would cut or remove the
+  // journal in the middle of its own undo.
+  if (equalIgnoringAsciiCase(entry.name, "ZORVIK.JNL") ||
+      (entry.kind == Kind::renamed && equalIgnoringAsciiCase(entry.newName, "ZORVIK.JNL"))) {
+    return false;
+  }
   // The only file a run touches outside the game directory.
   if (entry.place == Place::current && !equalIgnoringAsciiCase(entry.name, "HULLSPEC.DAT")) return false;
   return true;

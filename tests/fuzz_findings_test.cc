@@ -1,0 +1,65 @@
+// What the fuzzers found, replayed: each test rebuilds the input that broke a
+// property and checks that the property holds now.
+#include <cerrno>
+
+#include "state/journal_entry.h"
+#include "support/foundation_helpers.h"
+#include "support/game_test.h"
+
+namespace zorvik::testing {
+namespace {
+
+using journal::Entry;
+
+Entry touched(std::string name, bool existed, std::int64_t size) {
+  Entry entry;
+  entry.kind = journal::Kind::touched;
+  entry.name = std::move(name);
+  entry.existed = existed;
+  entry.size = size;
+  return entry;
+}
+
+// A journal with its checksums right, as a run writes one.
+Bytes journalOf(const std::vector<Entry>& entries) {
+  Bytes bytes = journal::encodeHeader(static_cast<std::int64_t>(journal::kHeaderSize));
+  for (const Entry& entry : entries) {
+    Bytes encoded = journal::encodeEntry(entry, {});
+    bytes.insert(bytes.end(), encoded.begin(), encoded.end());
+  }
+  Bytes header = journal::encodeHeader(static_cast<std::int64_t>(bytes.size()));
+  std::copy(header.begin(), header.end(), bytes.begin());
+  return bytes;
+}
+
+class FuzzFindingTest : public GameTest {};
+
+// fuzz_journal: an entry about ZORVIK.JNL itself (no run writes one, but its
+// checksum was right) made the undo remove the journal it was undoing; when
+// the undo then failed, nothing was left for the next run to finish it with.
+TEST_F(FuzzFindingTest, EntryAboutTheJournalItselfNeverRemovesIt) {
+  game.writeAll();
+  Entry renamedOnto = touched("CLOAKC.HST", true, 0);
+  renamedOnto.kind = journal::Kind::renamed;
+  renamedOnto.newName = "ZORVIK.JNL";
+  const std::vector<std::pair<const char*, Entry>> aboutItself = {
+      {"created by the run", touched("ZORVIK.JNL", false, 0)},
+      {"cut by the run", touched("ZORVIK.JNL", true, 3)},
+      {"renamed onto", renamedOnto},
+  };
+  for (const auto& [label, entry] : aboutItself) {
+    SCOPED_TRACE(label);
+    gamekit::writeBytes(pathOf("CLOAKC.HST"), patternBytes(20));
+    Bytes journal = journalOf({touched("CLOAKC.HST", true, 10), entry});
+    gamekit::writeBytes(pathOf("ZORVIK.JNL"), journal);
+    system.failOn(Operation::truncate, "CLOAKC.HST", EIO);
+
+    std::string shown = runTurn();
+
+    EXPECT_NE(shown.find(" Error nr.  57 "), std::string::npos) << shown;
+    EXPECT_EQ(bytesOf("ZORVIK.JNL"), journal) << "the journal is kept for the next run";
+  }
+}
+
+}  // namespace
+}  // namespace zorvik::testing
