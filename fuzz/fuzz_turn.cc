@@ -3,7 +3,8 @@
 // status 0; it changes nothing outside its two directories; a turn that ends
 // in the trap leaves every file as it found it (or leaves the journal, from
 // which the next run puts everything back); a completed turn leaves no
-// journal; a journal that cannot be undone is never deleted.
+// journal and shrinks no host file; a journal that cannot be undone is never
+// deleted.
 #include <cstdint>
 #include <string>
 
@@ -53,6 +54,22 @@ Recovery recoverAlone(const FuzzPlace& place) {
   return recovery;
 }
 
+// The host's files and the log only ever grow (the add-on's own state files
+// may be cut or moved aside when damaged, and a short HULLSPEC.DAT in the
+// game directory is deleted).
+void checkNothingShrank(const GameFiles& game, const testing::DirectoryBytes& before,
+                        const testing::DirectoryBytes& after, const std::string& shown) {
+  for (Slot slot : {kPlanets, kShips, kPositions, kCloakFlags, kCloakMarks, kOutboxIndex, kOutboxTexts, kLog,
+                    kCurrentHulls}) {
+    std::string key = (slot == kCurrentHulls ? "cwd/" : "game/") + fileName(game, slot);
+    auto was = before.find(key);
+    if (was == before.end()) continue;
+    auto now = after.find(key);
+    require(now != after.end() && now->second.size() >= was->second.size(),
+            "a completed turn shrank or removed " + key + "\n" + shown);
+  }
+}
+
 struct Turn {
   std::string console;
   std::string diagnostics;
@@ -89,6 +106,7 @@ void checkTurn(const GameFiles& game) {
   std::string shown = turn.console + turn.diagnostics;
   if (!says(turn.console, " Error nr. ")) {
     require(!after.contains(kJournalKey), "a completed turn left its journal\n" + shown);
+    checkNothingShrank(game, before.result, after, shown);
     return;
   }
   if (hadJournal && before.failed) {
