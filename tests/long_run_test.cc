@@ -341,7 +341,6 @@ void LongRunTest::checkTurn(const DirectoryBytes& before, const std::string& sho
   ASSERT_EQ(shipsAfter.size(), shipsBefore.size());
   EXPECT_TRUE(std::equal(shipsBefore.begin(), shipsBefore.begin() + kShipsStart, shipsAfter.begin()));
   EXPECT_TRUE(std::equal(shipsBefore.begin() + kShipsEnd, shipsBefore.end(), shipsAfter.begin() + kShipsEnd));
-
 }
 
 TEST_F(LongRunTest, EveryTurnOfALongGameKeepsTheRulesAndTheHostsBytes) {
