@@ -72,6 +72,16 @@ void writeGame(const FuzzPlace& place, const GameFiles& game) {
     const std::string& directory = slot == kCurrentHulls ? place.current : place.game;
     gamekit::writeBytes(directory + fileName(game, static_cast<Slot>(slot)), *game.files[slot]);
   }
+  if (game.directoryBackups && !game.files[kBadData]) std::filesystem::create_directory(place.game + "ZORVIK.BAD");
+  if (!game.allBackups) return;
+  for (int n = 1; n <= 99; ++n) {
+    std::string name = std::string("ZORVIK.B") + static_cast<char>('0' + n / 10) + static_cast<char>('0' + n % 10);
+    if (game.directoryBackups && n % 10 == 0) {
+      std::filesystem::create_directory(place.game + name);
+    } else {
+      gamekit::writeBytes(place.game + name, Bytes(1, static_cast<std::uint8_t>(n)));
+    }
+  }
 }
 
 namespace {

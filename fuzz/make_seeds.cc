@@ -104,6 +104,15 @@ std::vector<std::pair<std::string, Bytes>> damagedSeeds() {
   add("ships-missing", [](TurnInputWriter& s) { s.remove(kShips); });
   add("bad-values", [](TurnInputWriter& s) { s.patch(kBuildings, 0, Bytes{150, 0, 0xff, 0xff, 100, 0}); });
   add("stale-unfinished-journal", [](TurnInputWriter& s) { s.replace(kUnfinishedJournal, Bytes(40, 0x5a)); });
+  add("data-bad-kept", [](TurnInputWriter& s) {
+    s.resize(kBuildings, 5999);
+    s.replace(kBadData, Bytes(6001, 7));
+  });
+  for (bool directories : {false, true}) {
+    TurnInputWriter seed(Base::busy, false, true, directories);
+    seed.resize(kBuildings, 5999);
+    seeds.emplace_back(directories ? "data-bad-backups-some-directories" : "data-bad-every-backup-taken", seed.result());
+  }
   return seeds;
 }
 

@@ -82,8 +82,10 @@ const GameFiles& baseGame(Base base) {
 GameFiles decodeTurnInput(std::span<const std::uint8_t> input, const std::string& currentDirectory) {
   ByteReader reader(input);
   std::uint8_t flags = reader.u8();
-  GameFiles game = baseGame(static_cast<Base>((flags >> 1) % static_cast<int>(Base::kCount)));
+  GameFiles game = baseGame(static_cast<Base>(((flags >> 1) & 3) % static_cast<int>(Base::kCount)));
   game.lowerCase = (flags & 1) != 0;
+  game.allBackups = (flags & 8) != 0;
+  game.directoryBackups = (flags & 16) != 0;
   while (!reader.atEnd()) {
     std::uint8_t op = reader.u8();
     std::optional<Bytes>& file = game.files[(op & 0x0f) % kSlotCount];
@@ -124,8 +126,9 @@ GameFiles decodeTurnInput(std::span<const std::uint8_t> input, const std::string
   return game;
 }
 
-TurnInputWriter::TurnInputWriter(Base base, bool lowerCase) {
-  output_.u8(static_cast<std::uint8_t>((static_cast<int>(base) << 1) | (lowerCase ? 1 : 0)));
+TurnInputWriter::TurnInputWriter(Base base, bool lowerCase, bool allBackups, bool directoryBackups) {
+  output_.u8(static_cast<std::uint8_t>((static_cast<int>(base) << 1) | (lowerCase ? 1 : 0) | (allBackups ? 8 : 0) |
+                                       (directoryBackups ? 16 : 0)));
 }
 
 void TurnInputWriter::patch(Slot slot, std::size_t offset, std::span<const std::uint8_t> bytes) {

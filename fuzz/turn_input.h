@@ -16,12 +16,12 @@ namespace zorvik::fuzz {
 // directory, all others in the game directory.
 enum Slot : std::uint8_t {
   kPlanets, kShips, kPositions, kHulls, kCloakFlags, kCloakMarks, kOutboxIndex, kOutboxTexts, kConfig,
-  kBuildings, kFactories, kLog, kJournal, kUnfinishedJournal, kCurrentHulls, kSlotCount
+  kBuildings, kFactories, kLog, kJournal, kUnfinishedJournal, kCurrentHulls, kBadData, kSlotCount
 };
 inline constexpr std::array<std::string_view, kSlotCount> kSlotNames = {
     "PDATA.HST",  "SHIP.HST",   "SHIPXY.HST", "HULLSPEC.DAT", "SCD.HST",    "CLOAKC.HST",
     "MESSPNT.TMP", "MESS.TMP",  "ZORVIK.CFG", "ZORVIK.DAT",   "ZORVIK2.DAT", "ZORVIK.LOG",
-    "ZORVIK.JNL", "ZORVIK.JN~", "HULLSPEC.DAT"};
+    "ZORVIK.JNL", "ZORVIK.JN~", "HULLSPEC.DAT", "ZORVIK.BAD"};
 
 // The game the input starts from, before its changes.
 enum class Base : std::uint8_t { busy, plain, bare, kCount };
@@ -29,13 +29,19 @@ enum class Base : std::uint8_t { busy, plain, bare, kCount };
 struct GameFiles {
   std::array<std::optional<Bytes>, kSlotCount> files;
   bool lowerCase = false;  // the host's files and the add-on's settings and tables in lower case
+  // Every one of ZORVIK.B01 … ZORVIK.B99 is taken: by small files, and with
+  // directoryBackups by directories where the number ends in 0 (ZORVIK.BAD
+  // too, then, unless a slot gives it).
+  bool allBackups = false;
+  bool directoryBackups = false;
 };
 
 // The games of the test suite's builder, made once.
 const GameFiles& baseGame(Base base);
 
-// The input of fuzz_turn: a flags byte (bit 0: lower-case names; the next
-// bits: the base game), then changes to it until the input ends. A change is
+// The input of fuzz_turn: a flags byte (bit 0: lower-case names; bits 1-2:
+// the base game; bit 3: allBackups; bit 4: directoryBackups), then changes
+// to it until the input ends. A change is
 // one byte (low four bits: the slot; high four: the action) and its operands:
 //   0 patch:   offset (2), length (1), bytes: the file is overwritten there,
 //              growing with zeros if need be;
@@ -52,7 +58,7 @@ GameFiles decodeTurnInput(std::span<const std::uint8_t> input, const std::string
 // Writes fuzz_turn inputs, for the seed corpus.
 class TurnInputWriter {
  public:
-  TurnInputWriter(Base base, bool lowerCase);
+  TurnInputWriter(Base base, bool lowerCase, bool allBackups = false, bool directoryBackups = false);
   void patch(Slot slot, std::size_t offset, std::span<const std::uint8_t> bytes);
   void replace(Slot slot, std::span<const std::uint8_t> bytes);
   void resize(Slot slot, std::uint16_t size);
