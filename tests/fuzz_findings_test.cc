@@ -2,6 +2,7 @@
 // property and checks that the property holds now.
 #include <cerrno>
 
+#include "platform/file_system.h"
 #include "state/journal_entry.h"
 #include "support/foundation_helpers.h"
 #include "support/game_test.h"
@@ -59,6 +60,30 @@ TEST_F(FuzzFindingTest, EntryAboutTheJournalItselfNeverRemovesIt) {
     EXPECT_NE(shown.find(" Error nr.  57 "), std::string::npos) << shown;
     EXPECT_EQ(bytesOf("ZORVIK.JNL"), journal) << "the journal is kept for the next run";
   }
+}
+
+// fuzz_journal: in a damaged entry whose first name reached the end of the
+// payload, the reader took the second name's length from the two bytes behind
+// the payload (the sanitizer build saw the read past the buffer). The entry
+// ends the journal; the whole entries before it still count.
+TEST_F(FuzzFindingTest, NameThatFillsTheEntryEndsTheJournal) {
+  Bytes journal = journalOf({touched("CLOAKC.HST", false, 0)});
+  Bytes payload{2, 0, 36, 0};  // touched, in the game directory, a name of 36 bytes
+  payload.resize(payload.size() + 37, 'N');
+  Bytes damaged = int16Bytes({static_cast<std::int16_t>(payload.size()), 0});
+  damaged.insert(damaged.end(), payload.begin(), payload.end());
+  damaged.resize(damaged.size() + 4, 0);  // a check that cannot match
+  journal.insert(journal.end(), damaged.begin(), damaged.end());
+  Bytes header = journal::encodeHeader(static_cast<std::int64_t>(journal.size()));
+  std::copy(header.begin(), header.end(), journal.begin());
+  gamekit::writeBytes(pathOf("ZORVIK.JNL"), journal);
+
+  FileSystem files(system);
+  File file = *files.openEntry(gameDirectory, "ZORVIK.JNL", false);
+  std::vector<Entry> entries = journal::readJournal(file).entries;
+
+  ASSERT_EQ(entries.size(), 1u);
+  EXPECT_EQ(entries[0].name, "CLOAKC.HST");
 }
 
 }  // namespace

@@ -79,6 +79,8 @@ std::optional<Entry> decodeFields(std::span<const std::uint8_t> part, std::size_
   entry.place = static_cast<Place>(place);
   std::size_t at = 2;
   for (std::string* name : {&entry.name, &entry.newName}) {
+    // A first name that fills the payload leaves no room for the second's length.
+    if (at + 2 > part.size()) return std::nullopt;
     std::size_t length = numberAt(part, at, 2);
     at += 2;
     if (length > kLongestName || at + length > part.size()) return std::nullopt;
