@@ -155,6 +155,7 @@ SystemCalls::Result ConfinedSystemCalls::rename(const std::string& from, const s
 void require(bool holds, const std::string& what) {
   if (holds) return;
   std::fprintf(stderr, "\nzorvik fuzz: property broken: %s\n", what.c_str());
+  removePlace();  // the input alone reproduces it
   std::abort();
 }
 
