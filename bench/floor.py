@@ -35,7 +35,7 @@ import os
 MERGE_GAP = 4096
 JOURNAL = {"ZORVIK.JNL", "ZORVIK.JN~"}
 # Calls that are the program's own cost, never the rules' traffic.
-NOT_TRAFFIC = {"list", "syncDirectory", "lock", "unlock", "sync", "modificationTime", "currentDirectory"}
+NOT_TRAFFIC = {"list", "status", "syncDirectory", "lock", "unlock", "sync", "modificationTime", "currentDirectory"}
 ENOENT = 2
 
 

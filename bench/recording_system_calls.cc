@@ -30,13 +30,19 @@ std::string RecordingSystemCalls::pathOf(int fd) const {
   return found == openPaths_.end() ? std::string("?") : found->second;
 }
 
-SystemCalls::Opened RecordingSystemCalls::open(const std::string& path, OpenAccess access, bool create) {
-  Opened opened = real_.open(path, access, create);
-  if (opened.ok()) openPaths_[opened.descriptor] = path;
+SystemCalls::Result RecordingSystemCalls::open(const std::string& path, OpenAccess access, bool create) {
+  Result opened = real_.open(path, access, create);
+  auto descriptor = opened.ok() ? static_cast<int>(opened.value) : -1;
+  if (opened.ok()) openPaths_[descriptor] = path;
   std::string detail(accessName(access));
   if (create) detail += ",create";
-  note("open", opened.descriptor, path, 0, opened.size, {opened.descriptor, opened.error}, std::move(detail));
-  return opened;
+  return note("open", descriptor, path, 0, 0, opened, std::move(detail));
+}
+
+SystemCalls::Status RecordingSystemCalls::status(int fd) {
+  Status status = real_.status(fd);
+  note("status", fd, pathOf(fd), 0, status.size, {status.size, status.error});
+  return status;
 }
 
 SystemCalls::Result RecordingSystemCalls::readAt(int fd, std::uint8_t* buffer, std::size_t count,

@@ -30,7 +30,8 @@ class RecordingSystemCalls : public SystemCalls {
   // One call per line, the fields of Call in their order, separated by tabs.
   void writeTrace(std::ostream& out) const;
 
-  Opened open(const std::string& path, OpenAccess access, bool create) override;
+  Result open(const std::string& path, OpenAccess access, bool create) override;
+  Status status(int fd) override;
   Result readAt(int fd, std::uint8_t* buffer, std::size_t count, std::int64_t offset) override;
   Result writeAt(int fd, const std::uint8_t* buffer, std::size_t count, std::int64_t offset) override;
   Result truncate(int fd, std::int64_t size) override;

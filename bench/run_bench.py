@@ -347,12 +347,17 @@ def report(bench: Bench, names: list[str], rounds: int, cpu: int) -> int:
             programs.append(Program(name + " floor", [floor_program, "{game}"], name))
             programs.append(Program(name + " floor -s", [floor_program, "-s", "{game}"], name))
     programs.append(Program("empty", [bench.binary("bench", "empty_program")], None))
-    static_turn = bench.binary("bench", "zorvik_static_runtime")
-    static_empty = bench.binary("bench", "empty_program_static_runtime")
-    has_static = bench.has("bench", "zorvik_static_runtime") and bench.has("bench", "empty_program_static_runtime")
-    if has_static:
-        programs.append(Program("typical static", [static_turn, "{game}"], "typical"))
-        programs.append(Program("empty static", [static_empty], None))
+    # zorvik and the empty program are linked alike; the "other" pair has the
+    # C++ runtime linked the other way.
+    with open(bench.binary("bench", "runtime-link")) as link:
+        runtime = link.read().strip()
+    other_runtime = "shared" if runtime == "static" else "static"
+    other_turn = bench.binary("bench", "zorvik_other_runtime")
+    other_empty = bench.binary("bench", "empty_program_other_runtime")
+    has_other = bench.has("bench", "zorvik_other_runtime") and bench.has("bench", "empty_program_other_runtime")
+    if has_other:
+        programs.append(Program("typical other", [other_turn, "{game}"], "typical"))
+        programs.append(Program("empty other", [other_empty], None))
     samples = bench.measure(programs, rounds)
 
     print(f"Machine: {machine_text(bench.work)}")
@@ -383,30 +388,31 @@ def report(bench: Bench, names: list[str], rounds: int, cpu: int) -> int:
             print(f"  {LABELS[a]:48} {spread_text(samples[a])}   against {LABELS[b]:28} "
                   f"{ratio_text(samples[a], samples[b])}")
 
-    print("\nPeak memory (largest resident set, KiB)")
+    print(f"\nPeak memory (largest resident set, KiB; the C++ runtime {runtime} in both)")
     empty_peak = max(sample.peak_kib for sample in samples["empty"])
     for name in names:
         peak = max(sample.peak_kib for sample in samples[name])
         print(f"  {LABELS[name]:48} {peak:6d}   empty C++ program {empty_peak:6d}   difference {peak - empty_peak:6d}")
 
-    if has_static:
-        print("\nStart-up: the C++ runtime linked statically (-static-libstdc++ -static-libgcc) or shared")
-        print(f"  {'typical turn':48} shared {spread_text(samples['typical'])}   "
-              f"static {spread_text(samples['typical static'])}   saved "
-              f"{median_ms(samples['typical']) - median_ms(samples['typical static']):.3f} ms")
-        print(f"  {'empty C++ program':48} shared {spread_text(samples['empty'])}   "
-              f"static {spread_text(samples['empty static'])}   saved "
-              f"{median_ms(samples['empty']) - median_ms(samples['empty static']):.3f} ms")
+    if has_other:
+        shared, static = ("", " other") if runtime == "shared" else (" other", "")
+        print("\nStart-up: the C++ runtime linked statically (-static-libstdc++ -static-libgcc) or shared"
+              f" (zorvik is built {runtime})")
+        for label, key in (("typical turn", "typical"), ("empty C++ program", "empty")):
+            print(f"  {label:48} shared {spread_text(samples[key + shared])}   "
+                  f"static {spread_text(samples[key + static])}   saved "
+                  f"{median_ms(samples[key + shared]) - median_ms(samples[key + static]):.3f} ms")
         if bench.games["typical"].floor_program:
-            print(f"  {'typical turn, static, against its floor':48} "
-                  f"{ratio_text(samples['typical static'], samples['typical floor'])}")
-        for label, path in (("shared", turn), ("static", static_turn)):
+            print(f"  {'typical turn, ' + other_runtime + ', against its floor':48} "
+                  f"{ratio_text(samples['typical other'], samples['typical floor'])}")
+        for label, path in ((runtime, turn), (other_runtime, other_turn)):
             stripped = stripped_size(path, bench.work)
             print(f"  zorvik, {label:8} {os.path.getsize(path):9d} bytes as built, {stripped} stripped")
         peaks = {label: max(sample.peak_kib for sample in samples[label])
-                 for label in ("typical", "typical static", "empty", "empty static")}
-        print(f"  peak memory, KiB: typical turn shared {peaks['typical']}, static {peaks['typical static']}; "
-              f"empty C++ program shared {peaks['empty']}, static {peaks['empty static']}")
+                 for label in ("typical", "typical other", "empty", "empty other")}
+        print(f"  peak memory, KiB: typical turn {runtime} {peaks['typical']}, {other_runtime} "
+              f"{peaks['typical other']}; empty C++ program {runtime} {peaks['empty']}, {other_runtime} "
+              f"{peaks['empty other']}")
 
     print("\nSystem calls of one turn through the program's file-system seam (each open also looks at what"
           " it opened), of the rules alone (no journal, no lock), and of the floor")

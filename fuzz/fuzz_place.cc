@@ -137,8 +137,8 @@ bool ConfinedSystemCalls::refuse(const std::string& path) {
   return true;
 }
 
-SystemCalls::Opened ConfinedSystemCalls::open(const std::string& path, OpenAccess access, bool create) {
-  if ((access != OpenAccess::readOnly || create) && refuse(path)) return {-1, EACCES, 0, EntryKind::file};
+SystemCalls::Result ConfinedSystemCalls::open(const std::string& path, OpenAccess access, bool create) {
+  if ((access != OpenAccess::readOnly || create) && refuse(path)) return {-1, EACCES};
   return FaultInjectingSystemCalls::open(path, access, create);
 }
 

@@ -34,7 +34,7 @@ class ConfinedSystemCalls : public testing::FaultInjectingSystemCalls {
  public:
   explicit ConfinedSystemCalls(const FuzzPlace& place);
 
-  Opened open(const std::string& path, OpenAccess access, bool create) override;
+  Result open(const std::string& path, OpenAccess access, bool create) override;
   Result remove(const std::string& path) override;
   Result rename(const std::string& from, const std::string& to) override;
 

@@ -4,9 +4,11 @@
 #include <cerrno>
 #include <filesystem>
 
+#include "platform/byte_text.h"
 #include "platform/file_system.h"
 #include "platform/run_failure.h"
 #include "state/change_journal.h"
+#include "state/checksum.h"
 #include "state/journal_entry.h"
 #include "support/foundation_helpers.h"
 #include "support/game_test.h"
@@ -192,6 +194,19 @@ TEST_F(JournalRecoveryTest, JournalThatCannotBeReadEndsTheRunAndIsKept) {
     EXPECT_EQ(runTurn(), std::string(kStartLine) + " Error nr.  " + c.number + " \n");
 
     EXPECT_EQ(snapshotOf(gameDirectory), before);
+  }
+}
+
+// The journal's check: the common CRC-32, the same in one piece or many.
+TEST(ChecksumTest, IsTheCommonCrc32InOnePieceOrMany) {
+  const std::string digits = "123456789";
+  EXPECT_EQ(crc32(textBytes(digits)), 0xCBF43926u);
+  EXPECT_EQ(crc32({}), 0u);
+  Bytes bytes = patternBytes(1000);
+  std::uint32_t whole = crc32(bytes);
+  for (std::size_t split : {1u, 7u, 8u, 9u, 500u, 999u}) {
+    std::span<const std::uint8_t> all(bytes);
+    EXPECT_EQ(crc32(all.subspan(split), crc32(all.first(split))), whole) << split;
   }
 }
 

@@ -55,15 +55,23 @@ Bytes joined(Bytes a, const Bytes& b) {
 class MessageOutboxTest : public GameTest {
  protected:
   void send(std::int16_t recipient, std::string_view kind, std::int16_t id, std::string_view text) {
-    sendPlayerMessage(context().game, recipient, kind, id, text);
+    sendPlayerMessage(context().outbox, recipient, kind, id, text);
   }
   int failureOfSend(std::int16_t recipient, std::string_view kind, std::int16_t id, std::string_view text) {
     return failureNumberOf([&] { send(recipient, kind, id, text); });
   }
   Bytes index() const { return bytesOf("MESSPNT.TMP"); }
   Bytes texts() const { return bytesOf("MESS.TMP"); }
-  void writeIndex(const Bytes& bytes) const { gamekit::writeBytes(pathOf("MESSPNT.TMP"), bytes); }
-  void writeTexts(const Bytes& bytes) const { gamekit::writeBytes(pathOf("MESS.TMP"), bytes); }
+  // The host's changes come between runs: the next message is sent by a run
+  // of its own.
+  void writeIndex(const Bytes& bytes) {
+    gamekit::writeBytes(pathOf("MESSPNT.TMP"), bytes);
+    resetContext();
+  }
+  void writeTexts(const Bytes& bytes) {
+    gamekit::writeBytes(pathOf("MESS.TMP"), bytes);
+    resetContext();
+  }
 };
 
 TEST_F(MessageOutboxTest, FirstMessageCreatesBothFilesInTheHostsForm) {
@@ -228,31 +236,43 @@ TEST_F(MessageOutboxTest, PreviousEntryBeyondTheIndexEndGivesStartZeroAndFails) 
   EXPECT_EQ(texts(), oldTexts);
 }
 
+// Without the turn's journal around it, a failing write leaves what the call
+// wrote before it. While the index is small, its count and new entry go in one
+// write; in a larger one they are two, and the count can be raised alone.
 TEST_F(MessageOutboxTest, FileSystemFailureKeepsWhatWasWrittenBeforeIt) {
   struct Case {
     const char* name;
+    int messages;  // already in the outbox, of 10 bytes each
     const char* file;
     int failingWrite;
-    Bytes indexAfter;
+    bool countRaised;
+    bool entryWritten;
   };
-  Bytes oneMessage = indexFile(1, {{4, 1, 10}});
-  Bytes countRaised = oneMessage;
-  putInt16(countRaised, 0, 2);
   const std::vector<Case> cases{
-      {"count write fails", "MESSPNT.TMP", 1, oneMessage},
-      {"entry write fails", "MESSPNT.TMP", 2, countRaised},
-      {"text write fails", "MESS.TMP", 1, indexFile(2, {{4, 1, 10}, {5, 11, 10}})},
+      {"small index: count and entry fail together", 1, "MESSPNT.TMP", 1, false, false},
+      {"small index: text write fails", 1, "MESS.TMP", 1, true, true},
+      {"large index: count write fails", 70, "MESSPNT.TMP", 1, false, false},
+      {"large index: entry write fails", 70, "MESSPNT.TMP", 2, true, false},
   };
   for (const Case& c : cases) {
     SCOPED_TRACE(c.name);
-    writeIndex(oneMessage);
-    Bytes oldTexts = stored("(-ps007)AB");
+    std::vector<Entry> entries;
+    std::string oldMessages;
+    for (int k = 0; k < c.messages; ++k) {
+      entries.push_back({4, 1 + 10 * k, 10});
+      oldMessages += "(-ps007)AB";
+    }
+    Bytes before = indexFile(static_cast<std::int16_t>(c.messages), entries);
+    writeIndex(before);
+    Bytes oldTexts = stored(oldMessages);
     writeTexts(oldTexts);
     system.failOn(Operation::write, c.file, ENOSPC, c.failingWrite);
 
     EXPECT_EQ(failureOfSend(5, "ps", 8, "CD"), 61);
 
-    EXPECT_EQ(index(), c.indexAfter);
+    std::vector<Entry> after = entries;
+    if (c.entryWritten) after.push_back({5, 1 + 10 * c.messages, 10});
+    EXPECT_EQ(index(), indexFile(static_cast<std::int16_t>(c.messages + (c.countRaised ? 1 : 0)), after));
     EXPECT_EQ(texts(), oldTexts);
   }
 }

@@ -157,7 +157,7 @@ TEST_F(PlatformFileTest, FailedLookAtWhatAnOpenOpenedIsAFailure) {
   put("ZORVIK.CFG", {1});
   system.failOn(Operation::status, "ZORVIK.CFG", EIO);
   EXPECT_EQ(failureOf([&] { files.open(gameDirectory, "ZORVIK.CFG"); }), 57);
-  EXPECT_EQ(system.count(Operation::close, "ZORVIK.CFG"), 0) << "the descriptor is not handed out";
+  EXPECT_EQ(system.count(Operation::close, "ZORVIK.CFG"), 1) << "the descriptor is closed again at once";
 }
 
 TEST_F(PlatformFileTest, DirectoryIsListedOnlyForMissingNamesAndOnlyOnce) {

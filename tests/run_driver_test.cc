@@ -371,8 +371,8 @@ TEST_F(RunDriverTest, ReadOnlyLongFactoryFileFailsAtItsCutAsAReadOnlyFile) {
 // for writing is refused with EROFS.
 class ReadOnlyMount : public FaultInjectingSystemCalls {
  public:
-  Opened open(const std::string& path, OpenAccess access, bool create) override {
-    if (access != OpenAccess::readOnly) return {-1, EROFS, 0, EntryKind::file};
+  Result open(const std::string& path, OpenAccess access, bool create) override {
+    if (access != OpenAccess::readOnly) return {0, EROFS};
     return FaultInjectingSystemCalls::open(path, access, create);
   }
 };
@@ -485,8 +485,9 @@ TEST_F(RunDriverTest, RunStateStartsAsZerosOnReusedMemory) {
 class FaultyProgram : public FaultInjectingSystemCalls {
  public:
   explicit FaultyProgram(bool standard) : standard_(standard) {}
-  Opened open(const std::string& path, OpenAccess access, bool create) override {
-    if (path.ends_with("ZORVIK.LOG")) {
+  Result open(const std::string& path, OpenAccess access, bool create) override {
+    if (path.ends_with("ZORVIK.LOG") && !thrown_) {
+      thrown_ = true;
       if (standard_) throw std::out_of_range("no entry 3001");
       throw 42;
     }
@@ -495,6 +496,7 @@ class FaultyProgram : public FaultInjectingSystemCalls {
 
  private:
   bool standard_;
+  bool thrown_ = false;
 };
 
 TEST_F(RunDriverTest, AnyOtherExceptionIsInternalErrorFiftyOneAndTheTurnIsUndone) {

@@ -47,8 +47,9 @@ TEST_F(SystemCallCountTest, TurnOfAFixedGameMakesExactlyTheCallsItNeeds) {
       default: ++others[call.operation];
     }
   }
-  // Every file changed is opened once more at the end to be synced; every
-  // small file changed is read once more, whole, for the journal.
+  // Every file changed is opened once more at the end to be synced. For the
+  // journal, a small file changed is read once more, whole; of a larger one,
+  // each range before it is first overwritten.
   const std::map<std::string, Traffic> expected = {
       // parity check, loading, saving; loading and the journal's copy
       {"ZORVIK.DAT", {4, 2, 1}},
@@ -58,21 +59,23 @@ TEST_F(SystemCallCountTest, TurnOfAFixedGameMakesExactlyTheCallsItNeeds) {
       // for the status reports, effects), one write per writing pass
       {"PDATA.HST", {7, 7, 2}},
       // four messages (construction, the report on the new stadium, cloaking,
-      // jump): the count and, but for the first, the previous entry read;
-      // count and entry written
-      {"MESSPNT.TMP", {5, 7, 8}},
+      // jump), count and entry written for each; only the first reads the
+      // count, as the run knows the index from then on
+      {"MESSPNT.TMP", {5, 1, 8}},
       {"MESS.TMP", {5, 0, 4}},
       // a pass each for cloaking and jump, one write of the changed records
-      {"SHIP.HST", {3, 3, 2}},
+      // (and for the journal, the one record of each)
+      {"SHIP.HST", {3, 4, 2}},
       {"SCD.HST", {3, 1, 1}},
       {"CLOAKC.HST", {2, 0, 1}},
       {"SHIPXY.HST", {2, 1, 1}},
       {"HULLSPEC.DAT", {1, 1, 0}},
       {"ZORVIK.LOG", {2, 1, 1}},  // its last bytes (none: it is new), then the entry
       // made with the entry for the first change; then one write of the new
-      // entries and one of the header for each of the nine files changed next
+      // entries and one of the header for each of the nine files changed
+      // next, and for the second ship
       {"ZORVIK.JN~", {1, 0, 1}},
-      {"ZORVIK.JNL", {1, 0, 18}},
+      {"ZORVIK.JNL", {1, 0, 20}},
   };
   EXPECT_EQ(traffic, expected);
   EXPECT_EQ(others[Operation::list], 1) << "the game directory, once, for the files a new game lacks";

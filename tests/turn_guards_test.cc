@@ -48,7 +48,7 @@ class PausingSystemCalls : public FaultInjectingSystemCalls {
     locked_ = locked.ok();
     return locked;
   }
-  Opened open(const std::string& path, OpenAccess access, bool create) override {
+  Result open(const std::string& path, OpenAccess access, bool create) override {
     if (locked_) {
       locked_ = false;
       char byte = 1;

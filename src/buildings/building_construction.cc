@@ -70,10 +70,10 @@ void construct(RunContext& run, const BuildingOrder& order, int recordIndex, Pla
   }
   std::string text = planetStatusOpening(planet.planetId);
   appendText(text, order.messageEnding);
-  appendText(text, std::string{kCR, kCR});
+  appendText(text, "\r\r");
   planet.friendlyCode.set(order.confirmation);
   run.journal.countAction();
-  sendPlayerMessage(run.game, planet.owner, "ps", planet.planetId, text);
+  sendPlayerMessage(run.outbox, planet.owner, "ps", planet.planetId, text);
   if (!order.kind) run.factories.setFlag(planet.planetId, 1);
 }
 

@@ -16,13 +16,9 @@ struct ValueLine {
   Int16LE AddonConfig::*field;
 };
 
-void addLine(std::string& text, std::string_view line) {
-  appendText(text, line);
-  appendText(text, std::string(1, kCR));
-}
-
 void addValueLine(std::string& text, const AddonConfig& config, const ValueLine& line) {
-  addLine(text, std::string(line.label) + std::to_string((config.*line.field).get()));
+  appendText(text, line.label);
+  appendLine(text, std::to_string((config.*line.field).get()));
 }
 
 }  // namespace
@@ -44,10 +40,10 @@ std::string configReportFirstText(const AddonConfig& config) {
       {"Robotic factory produces: ", &AddonConfig::roboticFactoryProduces},
   }};
   std::string text;
-  addLine(text, "<<< Zorvik v1.5 config (1/2)>>>");
-  addLine(text, "");
+  appendLine(text, "<<< Zorvik v1.5 config (1/2)>>>");
+  appendLine(text, "");
   for (const ValueLine& line : kLines) addValueLine(text, config, line);
-  addLine(text, "");
+  appendLine(text, "");
   return text;
 }
 
@@ -65,16 +61,16 @@ std::string configReportSecondText(const AddonConfig& config) {
       {"Maximum family plannings: ", &AddonConfig::maximumFamilyPlannings},
   }};
   std::string text;
-  addLine(text, "<<< Zorvik v1.5 config (2/2)>>>");
-  addLine(text, "");
+  appendLine(text, "<<< Zorvik v1.5 config (2/2)>>>");
+  appendLine(text, "");
   for (const ValueLine& line : kLines) addValueLine(text, config, line);
   // Values other than 0 and 1 show nothing, not even the line end, so the
   // hull line continues this one.
   appendText(text, "Birdmen cloak freighters: ");
-  if (config.birdmenCloakFreighters == 0) addLine(text, "no");
-  if (config.birdmenCloakFreighters == 1) addLine(text, "yes");
+  if (config.birdmenCloakFreighters == 0) appendLine(text, "no");
+  if (config.birdmenCloakFreighters == 1) appendLine(text, "yes");
   addValueLine(text, config, {"Random jump: hull #", &AddonConfig::randomJumpHull});
-  addLine(text, "");
+  appendLine(text, "");
   return text;
 }
 
@@ -91,9 +87,9 @@ void sendConfigReport(RunContext& run) {
   for (std::int16_t player = 1; player <= kPlayerCount; ++player) {
     auto slot = static_cast<std::size_t>(player);
     if (!requested[slot] || vetoed[slot]) continue;
-    sendPlayerMessage(run.game, player, "g0", 0, configReportFirstText(run.config));
+    sendPlayerMessage(run.outbox, player, "g0", 0, configReportFirstText(run.config));
     run.journal.countAction();
-    sendPlayerMessage(run.game, player, "g0", 0, configReportSecondText(run.config));
+    sendPlayerMessage(run.outbox, player, "g0", 0, configReportSecondText(run.config));
     run.journal.countAction();
   }
 }

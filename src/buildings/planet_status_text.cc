@@ -5,7 +5,11 @@
 namespace zorvik {
 
 std::string planetStatusOpening(std::int16_t planetId) {
-  return std::string("<<< Planetary Status >>>") + kCR + kCR + "Planet #" + signedDecimal(planetId);
+  std::string text;
+  text.reserve(96);  // the longest message about a planet, without growing
+  text += "<<< Planetary Status >>>\r\rPlanet #";
+  text += signedDecimal(planetId);
+  return text;
 }
 
 }  // namespace zorvik

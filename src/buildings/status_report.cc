@@ -12,29 +12,27 @@ namespace zorvik {
 
 namespace {
 
-void addLine(std::string& text, std::string_view line) {
-  appendText(text, line);
-  appendText(text, std::string(1, kCR));
-}
-
 void addCountLine(std::string& text, std::int16_t count, std::string_view name) {
   if (count <= 0) return;
-  addLine(text, " - " + std::to_string(count) + std::string(name) + (count > 1 ? "s" : ""));
+  appendText(text, " - ");
+  appendText(text, std::to_string(count));
+  appendText(text, name);
+  appendLine(text, count > 1 ? "s" : "");
 }
 
 }  // namespace
 
 std::string statusReportText(std::int16_t planetId, const PlanetBuildings& buildings) {
   std::string text = planetStatusOpening(planetId);
-  appendText(text, std::string{kCR, kCR});
+  appendText(text, "\r\r");
   // Single buildings are listed only at a count of exactly 1.
-  if (buildings.count(BuildingKind::stadium) == 1) addLine(text, " - Stadium");
-  if (buildings.count(BuildingKind::themePark) == 1) addLine(text, " - Theme park");
+  if (buildings.count(BuildingKind::stadium) == 1) appendLine(text, " - Stadium");
+  if (buildings.count(BuildingKind::themePark) == 1) appendLine(text, " - Theme park");
   addCountLine(text, buildings.count(BuildingKind::miningResearchCenter), " Mining research center");
-  if (buildings.count(BuildingKind::nativeSchool) == 1) addLine(text, " - Native school");
-  if (buildings.count(BuildingKind::nativeUniversity) == 1) addLine(text, " - Native university");
+  if (buildings.count(BuildingKind::nativeSchool) == 1) appendLine(text, " - Native school");
+  if (buildings.count(BuildingKind::nativeUniversity) == 1) appendLine(text, " - Native university");
   addCountLine(text, buildings.count(BuildingKind::familyPlanningCenter), " Family planning center");
-  if (buildings.hasFactory) addLine(text, " - Robotic factory");
+  if (buildings.hasFactory) appendLine(text, " - Robotic factory");
   return text;
 }
 
@@ -53,7 +51,7 @@ void sendStatusReports(RunContext& run) {
     if (!buildings.any()) return;
     std::string text = statusReportText(planet.planetId, buildings);
     run.journal.countAction();
-    sendPlayerMessage(run.game, planet.owner, "ps", planet.planetId, text);
+    sendPlayerMessage(run.outbox, planet.owner, "ps", planet.planetId, text);
   });
 }
 

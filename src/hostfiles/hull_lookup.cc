@@ -29,7 +29,7 @@ HullLookup readHullRecord(const Folder& game, const Folder& current, std::int16_
   gameCopy.close();
   if (size >= kSmallestGameCopy) return {HullSource::gameDirectory, false};
 
-  game.remove(gameCopy.name());
+  game.remove(std::string(gameCopy.name()));
   File fallback = current.open("HULLSPEC.DAT");
   bool tooShort = readFrom(fallback, hullNumber, record) < kSmallestFallbackCopy;
   fallback.close();

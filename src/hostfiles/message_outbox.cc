@@ -40,17 +40,25 @@ static_assert(sizeof(OutboxEntry) == 8);
 // put it before the file's start; the file layer refuses that (failure 63).
 std::int64_t entryOffset(std::int16_t n) { return std::int64_t{8} * n - 6; }
 
+}  // namespace
+
 // Appends the entry for a message of length bytes; returns where its text goes.
-std::int32_t addIndexEntry(const Folder& game, std::int16_t recipient, std::int16_t length) {
-  File index = game.open("MESSPNT.TMP");
-  std::array<std::uint8_t, 2> countBytes{};
-  index.read(0, countBytes);
-  std::int16_t oldCount = recordFromBytes<Int16LE>(countBytes);
+std::int32_t MessageOutbox::addIndexEntry(std::int16_t recipient, std::int16_t length) {
+  File index = game_->open("MESSPNT.TMP");
+  std::int16_t oldCount = 0;
+  std::int32_t start = 1;
+  if (written_) {
+    oldCount = written_->count;
+    start = written_->nextStart;
+  } else {
+    std::array<std::uint8_t, 2> countBytes{};
+    index.read(0, countBytes);
+    oldCount = recordFromBytes<Int16LE>(countBytes);
+  }
   std::int16_t n = add16(oldCount, 1);
   index.write(0, bytesOf(Int16LE(n)));
 
-  std::int32_t start = 1;
-  if (n > 1) {
+  if (!written_ && n > 1) {
     std::array<std::uint8_t, sizeof(OutboxEntry)> previousBytes{};
     index.read(entryOffset(add16(n, -1)), previousBytes);
     auto previous = recordFromBytes<OutboxEntry>(previousBytes);
@@ -62,26 +70,26 @@ std::int32_t addIndexEntry(const Folder& game, std::int16_t recipient, std::int1
   entry.textLength = length;
   index.write(entryOffset(n), bytesOf(entry));
   index.close();
+  written_ = IndexEnd{n, add32(start, length)};
   return start;
 }
 
-}  // namespace
-
-void sendPlayerMessage(const Folder& game, std::int16_t recipient, std::string_view kindTag, std::int16_t id,
-                       std::string_view text) {
-  std::string message = "(-";
+void MessageOutbox::send(std::int16_t recipient, std::string_view kindTag, std::int16_t id, std::string_view text) {
+  std::string message;
+  message.reserve(8 + text.size());
+  message = "(-";
   appendText(message, kindTag);
   appendText(message, outbox::threeDigitId(id));
   appendText(message, ")");
   appendText(message, text);
   if (!isPlayer(recipient)) return;
 
-  std::int32_t start = addIndexEntry(game, recipient, static_cast<std::int16_t>(message.size()));
+  std::int32_t start = addIndexEntry(recipient, static_cast<std::int16_t>(message.size()));
   std::vector<std::uint8_t> encoded(message.size());
   for (std::size_t k = 0; k < message.size(); ++k) {
     encoded[k] = outbox::encodeByte(static_cast<std::uint8_t>(message[k]));
   }
-  File texts = game.open("MESS.TMP");
+  File texts = game_->open("MESS.TMP");
   texts.write(std::int64_t{start} - 1, encoded);
   texts.close();
 }

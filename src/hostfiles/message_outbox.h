@@ -1,6 +1,7 @@
 #pragma once
 
 #include <cstdint>
+#include <optional>
 #include <string>
 #include <string_view>
 
@@ -22,9 +23,32 @@ std::uint8_t encodeByte(std::uint8_t byte);
 
 }  // namespace outbox
 
-// Appends one message, "(-" + kindTag + id + ")" + text, for a player 1 … 11;
-// any other recipient gets nothing and no file is touched.
-void sendPlayerMessage(const Folder& game, std::int16_t recipient, std::string_view kindTag, std::int16_t id,
-                       std::string_view text);
+// The outbox of one game as a run writes it. Every message opens and closes
+// both files; the outbox only remembers the count and the end of the texts
+// that it wrote itself last, so that the next message of the run needs no
+// read (nobody else writes the outbox while the run holds the game).
+class MessageOutbox {
+ public:
+  explicit MessageOutbox(const Folder& game) : game_(&game) {}
+
+  // Appends one message, "(-" + kindTag + id + ")" + text, for a player
+  // 1 … 11; any other recipient gets nothing and no file is touched.
+  void send(std::int16_t recipient, std::string_view kindTag, std::int16_t id, std::string_view text);
+
+ private:
+  struct IndexEnd {
+    std::int16_t count;
+    std::int32_t nextStart;  // 1-based position in MESS.TMP of the next text
+  };
+  std::int32_t addIndexEntry(std::int16_t recipient, std::int16_t length);
+
+  const Folder* game_;
+  std::optional<IndexEnd> written_;
+};
+
+inline void sendPlayerMessage(MessageOutbox& outbox, std::int16_t recipient, std::string_view kindTag,
+                              std::int16_t id, std::string_view text) {
+  outbox.send(recipient, kindTag, id, text);
+}
 
 }  // namespace zorvik

@@ -1,7 +1,7 @@
 #pragma once
 
 #include <cstdint>
-#include <cstring>
+#include <span>
 #include <stdexcept>
 #include <string>
 #include <type_traits>
@@ -28,10 +28,8 @@ class RecordFile {
 
   // All records; [0] is record 1.
   std::vector<Record> readAll() {
-    std::vector<std::uint8_t> bytes(sizeof(Record) * Count);
-    file_.read(kLeadBytes, bytes);
     std::vector<Record> records(Count);
-    std::memcpy(records.data(), bytes.data(), bytes.size());
+    file_.read(kLeadBytes, std::as_writable_bytes(std::span(records)));
     return records;
   }
 
@@ -41,9 +39,8 @@ class RecordFile {
       throw std::out_of_range(file_.path() + " has no records " + std::to_string(first) + " … " +
                               std::to_string(last));
     }
-    std::vector<std::uint8_t> bytes(sizeof(Record) * static_cast<std::size_t>(last - first + 1));
-    std::memcpy(bytes.data(), &records[static_cast<std::size_t>(first - 1)], bytes.size());
-    file_.write(kLeadBytes + std::int64_t{sizeof(Record)} * (first - 1), bytes);
+    auto run = std::span(records).subspan(static_cast<std::size_t>(first - 1), static_cast<std::size_t>(last - first + 1));
+    file_.write(kLeadBytes + std::int64_t{sizeof(Record)} * (first - 1), std::as_bytes(run));
   }
   void writeAll(const std::vector<Record>& records) { writeRange(records, 1, Count); }
 

@@ -13,6 +13,11 @@ void appendText(std::string& text, std::string_view addition) {
   text.append(addition);
 }
 
+void appendLine(std::string& text, std::string_view line) {
+  appendText(text, line);
+  appendText(text, std::string_view(&kCR, 1));
+}
+
 }  // namespace zorvik
 
 namespace zorvik {

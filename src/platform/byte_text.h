@@ -18,6 +18,9 @@ inline constexpr std::size_t kMaximumTextLength = 32767;
 // failure (number 5) and text stays as it was.
 void appendText(std::string& text, std::string_view addition);
 
+// Appends line and the CR that ends it, under the same limit.
+void appendLine(std::string& text, std::string_view line);
+
 // " 17" or "-5": a sign position (blank when not negative), then the digits.
 std::string signedDecimal(std::int64_t value);
 

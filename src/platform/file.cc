@@ -9,24 +9,21 @@
 
 namespace zorvik {
 
-File::File(SystemCalls& system, int descriptor, Opening opening, ChangeObserver* observer)
-    : system_(&system), descriptor_(descriptor), directory_(std::move(opening.directory)),
-      name_(std::move(opening.entry)), path_(directory_ + name_), access_(opening.access),
-      refusal_(opening.refusal), size_(opening.size), observer_(observer) {}
+File::File(SystemCalls& system, int descriptor, FileSlot& slot, OpenAccess access, int refusal, std::int64_t size,
+           ChangeObserver* observer)
+    : system_(&system), descriptor_(descriptor), slot_(&slot), access_(access), refusal_(refusal), size_(size),
+      observer_(observer) {}
 
 File::File(File&& other) noexcept
-    : system_(other.system_), descriptor_(std::exchange(other.descriptor_, -1)),
-      directory_(std::move(other.directory_)), name_(std::move(other.name_)), path_(std::move(other.path_)),
+    : system_(other.system_), descriptor_(std::exchange(other.descriptor_, -1)), slot_(other.slot_),
       access_(other.access_), refusal_(other.refusal_), size_(other.size_), observer_(other.observer_) {}
 
 File& File::operator=(File&& other) noexcept {
   if (this == &other) return *this;
-  if (descriptor_ >= 0) system_->close(descriptor_);
+  release();
   system_ = other.system_;
   descriptor_ = std::exchange(other.descriptor_, -1);
-  directory_ = std::move(other.directory_);
-  name_ = std::move(other.name_);
-  path_ = std::move(other.path_);
+  slot_ = other.slot_;
   access_ = other.access_;
   refusal_ = other.refusal_;
   size_ = other.size_;
@@ -34,13 +31,19 @@ File& File::operator=(File&& other) noexcept {
   return *this;
 }
 
-File::~File() {
-  if (descriptor_ >= 0) system_->close(descriptor_);
+File::~File() { release(); }
+
+// After a failure: the descriptor goes, and so does what is known of the
+// file, which the failure may have left otherwise.
+void File::release() {
+  if (descriptor_ < 0) return;
+  system_->close(std::exchange(descriptor_, -1));
+  slot_->size = -1;
 }
 
 void File::checkPosition(std::int64_t offset, const char* operation) const {
   if (offset < 0) {
-    throw RunFailure(failure::kBadPosition, std::string("cannot ") + operation + " " + path_ +
+    throw RunFailure(failure::kBadPosition, std::string("cannot ") + operation + " " + slot_->path +
                                                 " at byte position " + std::to_string(offset + 1) +
                                                 ": positions start at 1");
   }
@@ -55,10 +58,19 @@ void File::fail(const char* operation, int error, OpenAccess needed) const {
     std::string cause = refusal_ == EROFS ? "read-only file system"
                         : access_ == OpenAccess::readOnly ? "the file allows reading only"
                                                           : "the file allows writing only";
-    throw RunFailure(failure::kAccessDenied, std::string("cannot ") + operation + " " + path_ + ": " + cause);
+    throw RunFailure(failure::kAccessDenied, std::string("cannot ") + operation + " " + slot_->path + ": " + cause);
   }
   throw RunFailure(failure::numberForErrno(error),
-                   std::string("cannot ") + operation + " " + path_ + ": " + system_->describe(error));
+                   std::string("cannot ") + operation + " " + slot_->path + ": " + system_->describe(error));
+}
+
+// Records are bytes that travel unchanged: the same calls serve them.
+std::size_t File::read(std::int64_t offset, std::span<std::byte> buffer) {
+  return read(offset, std::span(reinterpret_cast<std::uint8_t*>(buffer.data()), buffer.size()));
+}
+
+void File::write(std::int64_t offset, std::span<const std::byte> bytes) {
+  write(offset, std::span(reinterpret_cast<const std::uint8_t*>(bytes.data()), bytes.size()));
 }
 
 std::size_t File::read(std::int64_t offset, std::span<std::uint8_t> buffer) {
@@ -93,9 +105,10 @@ void File::sync() {
 void File::close() {
   if (descriptor_ < 0) return;
   SystemCalls::Result result = system_->close(std::exchange(descriptor_, -1));
+  slot_->size = result.ok() ? size_ : -1;
   if (!result.ok()) {
     throw RunFailure(failure::numberForErrno(result.error),
-                     "cannot close " + path_ + ": " + system_->describe(result.error));
+                     "cannot close " + slot_->path + ": " + system_->describe(result.error));
   }
 }
 

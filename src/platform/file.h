@@ -4,12 +4,22 @@
 #include <cstdint>
 #include <span>
 #include <string>
+#include <string_view>
 
 #include "platform/system_calls.h"
 
 namespace zorvik {
 
 class File;
+
+// What a run knows of one file between its opens: the path, and its size
+// while no failure has made it uncertain (-1). A FileSystem keeps one for
+// every file it opened, for as long as it lives.
+struct FileSlot {
+  std::string path;
+  std::size_t nameStart = 0;  // where the entry's name begins in path
+  std::int64_t size = -1;
+};
 
 // Told of every change to a file before it is made, so that a journal can
 // keep what it takes to undo it. It may raise a RunFailure to stop the change.
@@ -30,20 +40,13 @@ class ChangeObserver {
 // failure is raised as a RunFailure naming the file.
 class File {
  public:
-  // What an open found out. access is what it was granted: the rights
-  // fallback can leave a file that reads or writes only, refused for the
-  // reason in refusal. size is the file's size at the open; the run is the
-  // only writer while it holds the game's lock, so the size is kept up to
-  // date here instead of being asked for again.
-  struct Opening {
-    std::string directory;
-    std::string entry;  // the name as it stands in directory
-    OpenAccess access = OpenAccess::readWrite;
-    int refusal = 0;
-    std::int64_t size = 0;
-  };
-
-  File(SystemCalls& system, int descriptor, Opening opening, ChangeObserver* observer = nullptr);
+  // access is what the open was granted: the rights fallback can leave a file
+  // that reads or writes only, refused for the reason in refusal. size is the
+  // file's size at the open; the run is the only writer while it holds the
+  // game's lock, so it is kept up to date here, and told to slot at the close
+  // so that a later open of the same file need not ask for it.
+  File(SystemCalls& system, int descriptor, FileSlot& slot, OpenAccess access, int refusal, std::int64_t size,
+       ChangeObserver* observer = nullptr);
   File(File&& other) noexcept;
   File& operator=(File&& other) noexcept;
   File(const File&) = delete;
@@ -53,6 +56,9 @@ class File {
   // zeros. Returns the number of bytes that came from the file.
   std::size_t read(std::int64_t offset, std::span<std::uint8_t> buffer);
   void write(std::int64_t offset, std::span<const std::uint8_t> bytes);
+  // The same over the bytes of records (std::as_bytes of a span of them).
+  std::size_t read(std::int64_t offset, std::span<std::byte> buffer);
+  void write(std::int64_t offset, std::span<const std::byte> bytes);
   std::int64_t size() const { return size_; }
   // The one way to shorten a file; only a damaged state file of the add-on's
   // own is ever cut.
@@ -63,20 +69,20 @@ class File {
   // the destructor only cleans up after a failure.
   void close();
 
-  const std::string& path() const { return path_; }
-  const std::string& directory() const { return directory_; }
-  const std::string& name() const { return name_; }
+  const std::string& path() const { return slot_->path; }
+  std::string_view directory() const { return std::string_view(slot_->path).substr(0, slot_->nameStart); }
+  std::string_view name() const { return std::string_view(slot_->path).substr(slot_->nameStart); }
+  const FileSlot* slot() const { return slot_; }
   OpenAccess access() const { return access_; }
 
  private:
   void checkPosition(std::int64_t offset, const char* operation) const;
   [[noreturn]] void fail(const char* operation, int error, OpenAccess needed) const;
+  void release();
 
   SystemCalls* system_;
   int descriptor_;
-  std::string directory_;
-  std::string name_;
-  std::string path_;
+  FileSlot* slot_;
   OpenAccess access_;
   int refusal_;
   std::int64_t size_;

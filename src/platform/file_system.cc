@@ -10,22 +10,24 @@ namespace zorvik {
 
 namespace {
 
-char lowerAscii(char c) { return (c >= 'A' && c <= 'Z') ? static_cast<char>(c - 'A' + 'a') : c; }
-
-bool equalIgnoringAsciiCase(std::string_view a, std::string_view b) {
-  return a.size() == b.size() &&
-         std::equal(a.begin(), a.end(), b.begin(), [](char x, char y) { return lowerAscii(x) == lowerAscii(y); });
-}
-
 // A read-only file system refuses the same way a read-only file does: the
 // file can still be read, and the run fails only where it writes.
 bool refusedForRights(int error) { return error == EACCES || error == EPERM || error == EROFS; }
 
 }  // namespace
 
-std::optional<File> FileSystem::openPath(const std::string& directory, const std::string& entry, Create create) {
-  std::string path = directory + entry;
-  SystemCalls::Opened opened;
+FileSystem::Directory& FileSystem::directoryOf(const std::string& directory) { return directories_[directory]; }
+
+FileSlot& FileSystem::slotOf(Directory& known, const std::string& directory, const std::string& entry) {
+  auto found = known.slots.find(entry);
+  if (found != known.slots.end()) return found->second;
+  FileSlot slot{directory + entry, directory.size(), -1};
+  return known.slots.emplace(entry, std::move(slot)).first->second;
+}
+
+std::optional<File> FileSystem::openSlot(FileSlot& slot, Create create) {
+  const std::string& path = slot.path;
+  SystemCalls::Result opened;
   OpenAccess granted = OpenAccess::readWrite;
   int refusal = 0;
   for (OpenAccess access : {OpenAccess::readWrite, OpenAccess::writeOnly, OpenAccess::readOnly}) {
@@ -35,49 +37,68 @@ std::optional<File> FileSystem::openPath(const std::string& directory, const std
     if (refusal == 0) refusal = opened.error;
   }
   if (!opened.ok()) {
+    slot.size = -1;
     if (create == Create::no && opened.error == ENOENT) return std::nullopt;
     throw RunFailure(failure::numberForErrno(opened.error), "cannot open " + path + ": " + system_.describe(opened.error));
   }
-  if (opened.kind != EntryKind::file) {
-    system_.close(opened.descriptor);
-    throw RunFailure(failure::kAccessDenied, "cannot open " + path + ": " +
-                                                 (opened.kind == EntryKind::directory ? "it is a directory"
-                                                                                       : "it is not a regular file"));
+  auto descriptor = static_cast<int>(opened.value);
+  if (slot.size < 0) {
+    SystemCalls::Status status = system_.status(descriptor);
+    std::string_view refused = !status.ok()                           ? std::string_view()
+                               : status.kind == EntryKind::directory ? "it is a directory"
+                               : status.kind != EntryKind::file      ? "it is not a regular file"
+                                                                     : std::string_view();
+    if (!status.ok() || !refused.empty()) {
+      system_.close(descriptor);
+      if (!status.ok()) {
+        throw RunFailure(failure::numberForErrno(status.error),
+                         "cannot look at " + path + ": " + system_.describe(status.error));
+      }
+      throw RunFailure(failure::kAccessDenied, "cannot open " + path + ": " + std::string(refused));
+    }
+    slot.size = status.size;
   }
-  return File(system_, opened.descriptor, {directory, entry, granted, refusal, opened.size}, observer_);
+  return File(system_, descriptor, slot, granted, refusal, slot.size, observer_);
 }
 
-const std::vector<std::string>& FileSystem::listing(const std::string& directory, const std::string& forPath) {
-  auto found = listings_.find(directory);
-  if (found != listings_.end()) return found->second;
+std::optional<File> FileSystem::openPath(const std::string& directory, const std::string& entry, Create create) {
+  return openSlot(slotOf(directoryOf(directory), directory, entry), create);
+}
+
+DirectoryListing& FileSystem::listing(Directory& known, const std::string& directory, std::string_view forName) {
+  if (known.listing) return *known.listing;
   std::vector<std::string> names;
   SystemCalls::Result listed = system_.listDirectory(directory, names);
   if (!listed.ok()) {
-    throw RunFailure(failure::numberForErrno(listed.error), "cannot open " + forPath + ": " +
+    throw RunFailure(failure::numberForErrno(listed.error), "cannot open " + directory + std::string(forName) + ": " +
                                                                  system_.describe(listed.error));
   }
-  return listings_.emplace(directory, std::move(names)).first->second;
-}
-
-// The smallest entry in byte order that equals name ignoring case; the
-// listing stays in the system's order, as it is searched only for one name.
-std::optional<std::string> FileSystem::caseVariant(const std::string& directory, std::string_view name,
-                                                   const std::string& forPath) {
-  const std::string* best = nullptr;
-  for (const std::string& candidate : listing(directory, forPath)) {
-    if (equalIgnoringAsciiCase(candidate, name) && (best == nullptr || candidate < *best)) best = &candidate;
-  }
-  if (best == nullptr) return std::nullopt;
-  return *best;
+  return known.listing.emplace(names);
 }
 
 std::optional<File> FileSystem::openExisting(const std::string& directory, std::string_view name) {
+  Directory& known = directoryOf(directory);
   std::string exact(name);
-  if (std::optional<File> file = openPath(directory, exact, Create::no)) return file;
-  std::optional<std::string> variant = caseVariant(directory, name, directory + exact);
+  // A name asked for before stands for the same entry as then, unless the
+  // entry has gone in between.
+  if (auto resolved = known.resolved.find(exact); resolved != known.resolved.end()) {
+    if (std::optional<File> file = openSlot(*resolved->second, Create::no)) return file;
+    known.resolved.erase(resolved);
+  }
+  if (!known.listing || known.listing->contains(exact)) {
+    FileSlot& slot = slotOf(known, directory, exact);
+    if (std::optional<File> file = openSlot(slot, Create::no)) {
+      known.resolved[exact] = &slot;
+      return file;
+    }
+  }
+  std::optional<std::string> variant = listing(known, directory, name).caseVariant(name);
   // The exact name is known to be absent, whatever an older listing says.
   if (!variant || *variant == exact) return std::nullopt;
-  return openPath(directory, *variant, Create::no);
+  FileSlot& slot = slotOf(known, directory, *variant);
+  std::optional<File> file = openSlot(slot, Create::no);
+  if (file) known.resolved[exact] = &slot;
+  return file;
 }
 
 File FileSystem::open(const std::string& directory, std::string_view name) {
@@ -90,9 +111,10 @@ File FileSystem::open(const std::string& directory, std::string_view name) {
 }
 
 std::optional<std::string> FileSystem::entryFor(const std::string& directory, std::string_view name) {
-  const std::vector<std::string>& names = listing(directory, directory + std::string(name));
-  if (std::find(names.begin(), names.end(), name) != names.end()) return std::string(name);
-  return caseVariant(directory, name, directory + std::string(name));
+  std::string exact(name);
+  DirectoryListing& names = listing(directoryOf(directory), directory, name);
+  if (names.contains(exact)) return exact;
+  return names.caseVariant(name);
 }
 
 void FileSystem::remove(const std::string& directory, const std::string& entry) {
@@ -146,6 +168,21 @@ std::optional<File> FileSystem::openEntry(const std::string& directory, const st
   return file;
 }
 
+void FileSystem::syncEntry(const std::string& directory, const std::string& entry) {
+  std::string path = directory + entry;
+  SystemCalls::Result opened = system_.open(path, OpenAccess::readWrite, /*create=*/false);
+  if (!opened.ok() && refusedForRights(opened.error)) opened = system_.open(path, OpenAccess::readOnly, false);
+  if (!opened.ok() && opened.error == ENOENT) return;
+  SystemCalls::Result synced = opened.ok() ? system_.sync(static_cast<int>(opened.value)) : opened;
+  if (opened.ok()) {
+    SystemCalls::Result closed = system_.close(static_cast<int>(opened.value));
+    if (synced.ok()) synced = closed;
+  }
+  if (!synced.ok()) {
+    throw RunFailure(failure::numberForErrno(synced.error), "cannot sync " + path + ": " + system_.describe(synced.error));
+  }
+}
+
 std::int64_t FileSystem::modificationTime(const std::string& directory, const std::string& entry) {
   std::string path = directory + entry;
   SystemCalls::Result time = system_.modificationTime(path);
@@ -156,17 +193,17 @@ std::int64_t FileSystem::modificationTime(const std::string& directory, const st
 }
 
 void FileSystem::noteCreated(const std::string& directory, const std::string& entry) {
-  auto found = listings_.find(directory);
-  if (found == listings_.end()) return;
-  std::vector<std::string>& names = found->second;
-  if (std::find(names.begin(), names.end(), entry) == names.end()) names.push_back(entry);
+  Directory& known = directoryOf(directory);
+  if (known.listing) known.listing->add(entry);
+  // A new entry can stand for names that stood for another one, or none.
+  known.resolved.clear();
 }
 
 void FileSystem::noteRemoved(const std::string& directory, const std::string& entry) {
-  auto found = listings_.find(directory);
-  if (found == listings_.end()) return;
-  std::vector<std::string>& names = found->second;
-  names.erase(std::remove(names.begin(), names.end(), entry), names.end());
+  Directory& known = directoryOf(directory);
+  if (known.listing) known.listing->remove(entry);
+  known.resolved.clear();
+  if (auto slot = known.slots.find(entry); slot != known.slots.end()) slot->second.size = -1;
 }
 
 }  // namespace zorvik

@@ -1,11 +1,12 @@
 #pragma once
 
-#include <map>
 #include <optional>
 #include <string>
 #include <string_view>
+#include <unordered_map>
 #include <vector>
 
+#include "platform/directory_listing.h"
 #include "platform/file.h"
 #include "platform/system_calls.h"
 
@@ -20,7 +21,12 @@ namespace zorvik {
 // The exact name is simply opened; a directory is listed only when a name is
 // not there as written, at most once per FileSystem, and the listing is kept
 // up to date with the entries that this FileSystem creates, removes and
-// renames itself.
+// renames itself. Once listed, a name that the listing lacks is not tried.
+//
+// What a file is (a plain file, not a directory or a FIFO) and its size are
+// asked at its first open only: while the run holds the game's lock nobody
+// else changes its files, so the size at a close is the size at the next
+// open.
 class FileSystem {
  public:
   explicit FileSystem(SystemCalls& system) : system_(system) {}
@@ -44,6 +50,9 @@ class FileSystem {
   // result says whether it was.
   bool removeIfPresent(const std::string& directory, const std::string& entry);
   bool renameIfPresent(const std::string& directory, const std::string& fromEntry, const std::string& toEntry);
+  // Waits until what was written to the entry is on the disk; an entry that
+  // is not there is no failure. Nothing else is asked of it.
+  void syncEntry(const std::string& directory, const std::string& entry);
   // When the entry was last modified, in nanoseconds of the system's clock.
   std::int64_t modificationTime(const std::string& directory, const std::string& entry);
 
@@ -52,20 +61,32 @@ class FileSystem {
   SystemCalls& system() { return system_; }
 
  private:
+  // What is known of one directory: its listing once made, a slot for every
+  // file opened in it (stable: Files point into them), and for every name
+  // asked for, the slot of the entry that stood for it.
+  struct Directory {
+    std::optional<DirectoryListing> listing;
+    std::unordered_map<std::string, FileSlot> slots;
+    std::unordered_map<std::string, FileSlot*> resolved;
+  };
+
   enum class Create { no, yes };
+  Directory& directoryOf(const std::string& directory);
+  FileSlot& slotOf(Directory& known, const std::string& directory, const std::string& entry);
   // Returns nothing when the file is missing and create is no.
+  std::optional<File> openSlot(FileSlot& slot, Create create);
   std::optional<File> openPath(const std::string& directory, const std::string& entry, Create create);
   void renameEntry(const std::string& directory, const std::string& fromEntry, const std::string& toEntry,
                    SystemCalls::Result renamed);
-  const std::vector<std::string>& listing(const std::string& directory, const std::string& forPath);
-  std::optional<std::string> caseVariant(const std::string& directory, std::string_view name,
-                                         const std::string& forPath);
+  // forName: the name looked for, for the message of a failing listing.
+  DirectoryListing& listing(Directory& known, const std::string& directory, std::string_view forName);
+  // After the run's own create, remove or rename of entry.
   void noteCreated(const std::string& directory, const std::string& entry);
   void noteRemoved(const std::string& directory, const std::string& entry);
 
   SystemCalls& system_;
   ChangeObserver* observer_ = nullptr;
-  std::map<std::string, std::vector<std::string>, std::less<>> listings_;
+  std::unordered_map<std::string, Directory> directories_;
 };
 
 }  // namespace zorvik

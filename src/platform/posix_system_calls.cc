@@ -41,19 +41,19 @@ std::string directoryOrDot(const std::string& directory) { return directory.empt
 
 }  // namespace
 
-SystemCalls::Opened PosixSystemCalls::open(const std::string& path, OpenAccess access, bool create) {
+SystemCalls::Result PosixSystemCalls::open(const std::string& path, OpenAccess access, bool create) {
   int fd;
   do {
     fd = ::open(path.c_str(), openFlags(access, create), 0666);
   } while (fd < 0 && errno == EINTR);
-  if (fd < 0) return {-1, lastError(), 0, EntryKind::file};
-  struct stat status{};
-  if (::fstat(fd, &status) != 0) {
-    int error = lastError();
-    ::close(fd);
-    return {-1, error, 0, EntryKind::file};
-  }
-  return {fd, 0, static_cast<std::int64_t>(status.st_size), kindOf(status.st_mode)};
+  if (fd < 0) return failureFromErrno();
+  return success(fd);
+}
+
+SystemCalls::Status PosixSystemCalls::status(int fd) {
+  struct stat found{};
+  if (::fstat(fd, &found) != 0) return {EntryKind::other, 0, lastError()};
+  return {kindOf(found.st_mode), static_cast<std::int64_t>(found.st_size), 0};
 }
 
 SystemCalls::Result PosixSystemCalls::readAt(int fd, std::uint8_t* buffer, std::size_t count,

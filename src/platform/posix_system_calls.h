@@ -7,7 +7,8 @@ namespace zorvik {
 // The operating system itself, on POSIX systems.
 class PosixSystemCalls : public SystemCalls {
  public:
-  Opened open(const std::string& path, OpenAccess access, bool create) override;
+  Result open(const std::string& path, OpenAccess access, bool create) override;
+  Status status(int fd) override;
   Result readAt(int fd, std::uint8_t* buffer, std::size_t count, std::int64_t offset) override;
   Result writeAt(int fd, const std::uint8_t* buffer, std::size_t count, std::int64_t offset) override;
   Result truncate(int fd, std::int64_t size) override;

@@ -27,22 +27,20 @@ class SystemCalls {
     bool ok() const { return error == 0; }
   };
 
-  // An open also says what it opened and how long it is, so that the run
-  // needs no status call of its own: a directory or a FIFO is refused where
-  // it is opened, and the size of a file is known from then on.
-  struct Opened {
-    int descriptor = -1;
-    int error = 0;
-    std::int64_t size = 0;
+  // What an open opened, and how long it is.
+  struct Status {
     EntryKind kind = EntryKind::file;
+    std::int64_t size = 0;
+    int error = 0;
     bool ok() const { return error == 0; }
   };
 
   virtual ~SystemCalls() = default;
 
   // Opens path, creating a missing file (mode 0666 before the umask) when
-  // create is set; never truncates and never blocks.
-  virtual Opened open(const std::string& path, OpenAccess access, bool create) = 0;
+  // create is set; never truncates and never blocks. value is the descriptor.
+  virtual Result open(const std::string& path, OpenAccess access, bool create) = 0;
+  virtual Status status(int fd) = 0;
   virtual Result readAt(int fd, std::uint8_t* buffer, std::size_t count, std::int64_t offset) = 0;
   virtual Result writeAt(int fd, const std::uint8_t* buffer, std::size_t count, std::int64_t offset) = 0;
   virtual Result truncate(int fd, std::int64_t size) = 0;

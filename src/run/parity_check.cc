@@ -60,7 +60,7 @@ bool checkParity(RunContext& run) {
     run.console.print(" Your data file is bad. :(");
     run.console.endLine();
   }
-  moveAside(run.game, data.name());
+  moveAside(run.game, std::string(data.name()));
   run.console.endLine();
   return false;
 }

@@ -59,6 +59,10 @@ void undoFailedTurn(ChangeJournal& journal, ConsoleSink& diagnostics) {
     diagnostics.write("zorvik: cannot put the game back (");
     diagnostics.write(failure.what());
     diagnostics.write(")");
+  } catch (const std::exception& fault) {
+    diagnostics.write("zorvik: cannot put the game back (internal error: ");
+    diagnostics.write(fault.what());
+    diagnostics.write(")");
   } catch (...) {
     diagnostics.write("zorvik: cannot put the game back");
   }

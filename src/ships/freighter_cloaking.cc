@@ -31,7 +31,7 @@ void startCloaking(RunContext& run, ShipRecord& ship, std::int16_t& flag) {
   ship.orderCode = kCloakOrder;
   run.journal.countAction();
   flag = 1;
-  sendPlayerMessage(run.game, ship.owner, "s0", ship.shipId, std::string("<<< Cloaking ship >>>") + kCR + kCR);
+  sendPlayerMessage(run.outbox, ship.owner, "s0", ship.shipId, std::string("<<< Cloaking ship >>>") + kCR + kCR);
 }
 
 }  // namespace

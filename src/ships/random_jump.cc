@@ -35,7 +35,7 @@ void randomJump(RunContext& run) {
     ship.courseX = 0;
     ship.courseY = 0;
     ship.speed = 0;
-    sendPlayerMessage(run.game, ship.owner, "s0", ship.shipId, std::string("<<< Random jump >>>") + kCR + kCR);
+    sendPlayerMessage(run.outbox, ship.owner, "s0", ship.shipId, std::string("<<< Random jump >>>") + kCR + kCR);
     return ShipWriteBack::write;
   });
 }

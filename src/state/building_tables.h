@@ -18,6 +18,9 @@ enum class BuildingKind {
 };
 inline constexpr int kBuildingKindCount = 6;
 
+// Raises std::out_of_range: an index outside its table is a program error.
+[[noreturn]] void failNoEntry(const char* table, const char* what, int number);
+
 // Building counters: entry (recordIndex - 1) * 6 + kind, numbered 1 … 3000.
 // Keyed by the position of the planet's record in PDATA.HST.
 class BuildingTable {
@@ -25,17 +28,25 @@ class BuildingTable {
   static constexpr int kEntryCount = kPlanetCount * kBuildingKindCount;
 
   // Entries are numbered from 1; an index outside 1 … 3000 is a program error.
-  std::int16_t& entry(int number);
-  std::int16_t entry(int number) const;
+  // The accessors are small and checked; a turn calls them tens of thousands
+  // of times.
+  std::int16_t& entry(int number) { return entries_[slot(number)]; }
+  std::int16_t entry(int number) const { return entries_[slot(number)]; }
 
-  std::int16_t& count(int recordIndex, BuildingKind kind);
-  std::int16_t count(int recordIndex, BuildingKind kind) const;
+  std::int16_t& count(int recordIndex, BuildingKind kind) { return entry(entryNumber(recordIndex, kind)); }
+  std::int16_t count(int recordIndex, BuildingKind kind) const { return entry(entryNumber(recordIndex, kind)); }
   void clearRow(int recordIndex);
   void clear() { entries_.fill(0); }
 
  private:
-  static std::size_t slot(int number);
-  static int entryNumber(int recordIndex, BuildingKind kind);
+  static std::size_t slot(int number) {
+    if (number < 1 || number > kEntryCount) failNoEntry("BuildingTable", "entry", number);
+    return static_cast<std::size_t>(number - 1);
+  }
+  static int entryNumber(int recordIndex, BuildingKind kind) {
+    if (recordIndex < 1 || recordIndex > kPlanetCount) failNoEntry("BuildingTable", "row", recordIndex);
+    return (recordIndex - 1) * kBuildingKindCount + static_cast<int>(kind);
+  }
   std::array<std::int16_t, kEntryCount> entries_{};
 };
 
@@ -51,7 +62,10 @@ class FactoryTable {
   void clear() { entries_.fill(0); }
 
   // The raw entries 1 … 500, for loading and saving.
-  std::int16_t& entry(int number);
+  std::int16_t& entry(int number) {
+    if (!hasEntry(number)) failNoEntry("FactoryTable", "entry", number);
+    return entries_[static_cast<std::size_t>(number - 1)];
+  }
 
  private:
   std::array<std::int16_t, kEntryCount> entries_{};

@@ -16,9 +16,10 @@ using journal::Kind;
 using journal::Place;
 
 // Files up to this size are kept whole at their first change, so that the
-// many small writes into them need nothing more; larger ones (the outbox, the
-// log) keep only the ranges that a run overwrites.
-constexpr std::int64_t kKeptWhole = 64 * 1024;
+// many small writes into them (cloak marks, positions, the index of a small
+// outbox) need nothing more; larger ones keep only the ranges that a run
+// overwrites: all the planets, the ships that changed, the end of the log.
+constexpr std::int64_t kKeptWhole = 8 * 1024;
 constexpr std::int64_t kCopyPiece = 64 * 1024;
 
 void syncDirectory(FileSystem& files, const std::string& directory) {
@@ -85,10 +86,7 @@ void syncEverything(FileSystem& files, const UndoPlaces& places, const std::vect
   bool current = false;
   for (const Entry& entry : entries) {
     if (entry.kind != Kind::touched) continue;
-    if (std::optional<File> file = files.openEntry(places.of(entry.place), entry.name, /*create=*/false)) {
-      file->sync();
-      file->close();
-    }
+    files.syncEntry(places.of(entry.place), entry.name);
     current = current || entry.place == Place::current;
   }
   syncDirectory(files, places.game);
@@ -118,42 +116,57 @@ ChangeJournal::ChangeJournal(FileSystem& files, std::string gameDirectory, std::
 
 ChangeJournal::~ChangeJournal() = default;
 
-Place ChangeJournal::placeOf(const std::string& directory) const {
+Place ChangeJournal::placeOf(std::string_view directory) const {
   if (directory == gameDirectory_) return Place::game;
   if (directory == currentDirectory_) return Place::current;
-  throw std::logic_error("a change outside the game and current directories: " + directory);
+  throw std::logic_error("a change outside the game and current directories: " + std::string(directory));
 }
 
 const std::string& ChangeJournal::directoryOf(Place place) const {
   return place == Place::game ? gameDirectory_ : currentDirectory_;
 }
 
-ChangeJournal::Original& ChangeJournal::original(Place place, const std::string& entry, File* open) {
-  Key key{place, entry};
-  auto found = originals_.find(key);
-  if (found != originals_.end()) return found->second;
+bool ChangeJournal::Original::covers(std::int64_t from, std::int64_t to) const {
+  to = std::min(to, size);
+  if (!existed || from >= to) return true;
+  for (const auto& [start, end] : kept) {
+    if (start <= from && to <= end) return true;
+    if (start > from) break;
+  }
+  return false;
+}
+
+ChangeJournal::Original* ChangeJournal::touched(Place place, std::string_view entry) {
+  auto& files = originals_[static_cast<std::size_t>(place)];
+  auto found = files.find(entry);
+  return found == files.end() ? nullptr : &found->second;
+}
+
+ChangeJournal::Original& ChangeJournal::original(const Key& key, File* open) {
+  if (Original* known = touched(key.first, key.second)) return *known;
 
   std::optional<File> opened;
-  if (open == nullptr && (opened = files_.openEntry(directoryOf(place), entry, /*create=*/false))) open = &*opened;
+  if (open == nullptr && (opened = files_.openEntry(directoryOf(key.first), key.second, /*create=*/false))) {
+    open = &*opened;
+  }
   Original first;
   if (open != nullptr) first = {true, open->size(), {}};
-  Entry touched;
-  touched.kind = Kind::touched;
-  touched.place = place;
-  touched.name = entry;
-  touched.existed = first.existed;
-  touched.size = first.size;
-  stage(touched);
-  Original& kept = originals_.emplace(key, first).first->second;
-  if (open != nullptr && first.size <= kKeptWhole) keep(key, 0, first.size, *open);
+  Entry touchedEntry;
+  touchedEntry.kind = Kind::touched;
+  touchedEntry.place = key.first;
+  touchedEntry.name = key.second;
+  touchedEntry.existed = first.existed;
+  touchedEntry.size = first.size;
+  stage(touchedEntry);
+  Original& kept = originals_[static_cast<std::size_t>(key.first)].emplace(key.second, first).first->second;
+  if (open != nullptr && first.size <= kKeptWhole) keep(key, kept, 0, first.size, *open);
   if (opened) opened->close();
   return kept;
 }
 
-void ChangeJournal::keep(const Key& key, std::int64_t from, std::int64_t to, File& read) {
-  Original& file = originals_.at(key);
+void ChangeJournal::keep(const Key& key, Original& file, std::int64_t from, std::int64_t to, File& read) {
+  if (file.covers(from, to)) return;
   to = std::min(to, file.size);
-  if (!file.existed || from >= to) return;
   // The gaps of [from, to) between the ranges already kept.
   std::vector<std::pair<std::int64_t, std::int64_t>> gaps;
   std::int64_t at = from;
@@ -166,20 +179,28 @@ void ChangeJournal::keep(const Key& key, std::int64_t from, std::int64_t to, Fil
   if (at < to) gaps.emplace_back(at, to);
 
   for (const auto& [start, end] : gaps) {
-    std::vector<std::uint8_t> bytes(static_cast<std::size_t>(end - start));
-    read.read(start, bytes);
     Entry entry;
     entry.kind = Kind::originalBytes;
     entry.place = key.first;
     entry.name = key.second;
     entry.offset = start;
-    stage(entry, bytes);
+    stage(entry, static_cast<std::size_t>(end - start), [&](std::span<std::uint8_t> room) { read.read(start, room); });
     file.kept.emplace_back(start, end);
   }
+  // In order, and touching ranges joined, so that one range answers covers().
   std::sort(file.kept.begin(), file.kept.end());
+  std::vector<std::pair<std::int64_t, std::int64_t>> joined;
+  for (const auto& range : file.kept) {
+    if (!joined.empty() && joined.back().second >= range.first) {
+      joined.back().second = std::max(joined.back().second, range.second);
+    } else {
+      joined.push_back(range);
+    }
+  }
+  file.kept = std::move(joined);
 }
 
-void ChangeJournal::stage(Entry entry, std::span<const std::uint8_t> data) {
+void ChangeJournal::stage(Entry entry, std::size_t dataLength, const std::function<void(std::span<std::uint8_t>)>& fill) {
   if (entry.place == Place::current && !recordedCurrentDirectory_) {
     // The next run may start elsewhere: it needs the absolute path.
     Entry where;
@@ -193,10 +214,9 @@ void ChangeJournal::stage(Entry entry, std::span<const std::uint8_t> data) {
     recordedCurrentDirectory_ = true;
     stage(where);
   }
-  entry.dataLength = static_cast<std::int64_t>(data.size());
+  entry.dataLength = static_cast<std::int64_t>(dataLength);
   entry.dataAt = journalSize_ + static_cast<std::int64_t>(pending_.size()) + journal::dataOffsetInEntry(entry);
-  std::vector<std::uint8_t> bytes = journal::encodeEntry(entry, data);
-  pending_.insert(pending_.end(), bytes.begin(), bytes.end());
+  journal::appendEntry(pending_, entry, dataLength, fill);
   pendingEntries_.push_back(std::move(entry));
 }
 
@@ -240,29 +260,34 @@ void ChangeJournal::create(std::int64_t size) {
 void ChangeJournal::beforeWrite(File& file, std::int64_t offset, std::size_t length) {
   // A write that the file's rights refuse changes nothing.
   if (file.access() == OpenAccess::readOnly || length == 0) return;
-  Place place = placeOf(file.directory());
-  original(place, file.name(), &file);
-  keep({place, file.name()}, offset, offset + static_cast<std::int64_t>(length), file);
+  std::int64_t end = offset + static_cast<std::int64_t>(length);
+  // Most writes go to a file already kept as far as they reach, or behind
+  // its original end: nothing to do.
+  auto known = bySlot_.find(file.slot());
+  if (known != bySlot_.end() && known->second->covers(offset, end)) return;
+  Key key{placeOf(file.directory()), std::string(file.name())};
+  Original& first = original(key, &file);
+  bySlot_[file.slot()] = &first;
+  keep(key, first, offset, end, file);
   flush();
 }
 
 void ChangeJournal::beforeCut(File& file, std::int64_t size) {
   if (file.access() == OpenAccess::readOnly) return;
-  Place place = placeOf(file.directory());
-  original(place, file.name(), &file);
-  keep({place, file.name()}, size, file.size(), file);
+  Key key{placeOf(file.directory()), std::string(file.name())};
+  keep(key, original(key, &file), size, file.size(), file);
   flush();
 }
 
 void ChangeJournal::beforeCreate(const std::string& directory, const std::string& entry) {
   Place place = placeOf(directory);
-  if (originals_.contains({place, entry})) return;
+  if (touched(place, entry) != nullptr) return;
   Entry touched;
   touched.kind = Kind::touched;
   touched.place = place;
   touched.name = entry;
   stage(touched);
-  originals_.emplace(Key{place, entry}, Original{});
+  originals_[static_cast<std::size_t>(place)].emplace(entry, Original{});
   flush();
 }
 
@@ -270,8 +295,9 @@ void ChangeJournal::beforeRemove(const std::string& directory, const std::string
   Place place = placeOf(directory);
   std::optional<File> file = files_.openEntry(directory, entry, /*create=*/false);
   if (!file) return;  // nothing to remove, nothing to undo
-  Original& first = original(place, entry, &*file);
-  keep({place, entry}, 0, first.size, *file);
+  Key key{place, entry};
+  Original& first = original(key, &*file);
+  keep(key, first, 0, first.size, *file);
   file->close();
   Entry removed;
   removed.kind = Kind::removed;
@@ -284,7 +310,7 @@ void ChangeJournal::beforeRemove(const std::string& directory, const std::string
 void ChangeJournal::beforeRename(const std::string& directory, const std::string& fromEntry,
                                  const std::string& toEntry) {
   Place place = placeOf(directory);
-  original(place, fromEntry, nullptr);
+  original({place, fromEntry}, nullptr);
   // A target that is there is replaced: it is kept as if removed.
   beforeRemove(directory, toEntry);
   Entry renamed;
@@ -310,7 +336,8 @@ void ChangeJournal::commit() {
   });
   journal_.reset();
   entries_.clear();
-  originals_.clear();
+  for (auto& files : originals_) files.clear();
+  bySlot_.clear();
   creating_ = named_ = false;
 }
 
@@ -327,7 +354,8 @@ void ChangeJournal::undo() {
   removeJournal(files_, gameDirectory_, *journal_);
   journal_.reset();
   entries_.clear();
-  originals_.clear();
+  for (auto& files : originals_) files.clear();
+  bySlot_.clear();
   creating_ = named_ = false;
 }
 

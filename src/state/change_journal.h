@@ -1,7 +1,10 @@
 #pragma once
 
 #include <cstdint>
+#include <functional>
+#include <array>
 #include <map>
+#include <unordered_map>
 #include <optional>
 #include <string>
 #include <utility>
@@ -64,21 +67,28 @@ class ChangeJournal : public ChangeObserver {
   struct Original {
     bool existed = false;
     std::int64_t size = 0;
-    // Ranges of [0, size) whose original bytes are in the journal, disjoint.
+    // Ranges of [0, size) whose original bytes are in the journal, disjoint
+    // and in order.
     std::vector<std::pair<std::int64_t, std::int64_t>> kept;
+
+    // Whether the original bytes of [from, to) need not be kept (again).
+    bool covers(std::int64_t from, std::int64_t to) const;
   };
 
-  journal::Place placeOf(const std::string& directory) const;
+  journal::Place placeOf(std::string_view directory) const;
   const std::string& directoryOf(journal::Place place) const;
   // Records the first touch of a file: whether it is there, and its size;
   // a small file is kept whole. open is the file when the caller has it open.
-  Original& original(journal::Place place, const std::string& entry, File* open);
+  Original& original(const Key& key, File* open);
+  // The file as first touched, if it has been; asked at every write.
+  Original* touched(journal::Place place, std::string_view entry);
   // Keeps the original bytes of [from, to) that are not kept yet, reading
   // them through read.
-  void keep(const Key& key, std::int64_t from, std::int64_t to, File& read);
+  void keep(const Key& key, Original& file, std::int64_t from, std::int64_t to, File& read);
   // Entries are staged, then flushed in one write and one sync before the
   // change that they cover.
-  void stage(journal::Entry entry, std::span<const std::uint8_t> data = {});
+  void stage(journal::Entry entry, std::size_t dataLength = 0,
+             const std::function<void(std::span<std::uint8_t>)>& fill = {});
   void flush();
   void create(std::int64_t size);
   void syncFiles();
@@ -86,7 +96,9 @@ class ChangeJournal : public ChangeObserver {
   FileSystem& files_;
   std::string gameDirectory_;
   std::string currentDirectory_;
-  std::map<Key, Original> originals_;
+  std::array<std::map<std::string, Original, std::less<>>, 2> originals_;  // by Place
+  // The same, found again for every write through the file's slot.
+  std::unordered_map<const FileSlot*, Original*> bySlot_;
   std::vector<journal::Entry> entries_;  // on the disk, in order
   std::optional<File> journal_;
   std::int64_t journalSize_;

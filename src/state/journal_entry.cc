@@ -117,23 +117,33 @@ std::int64_t dataOffsetInEntry(const Entry& entry) {
   return static_cast<std::int64_t>(4 + kFixedPayload + entry.name.size() + entry.newName.size());
 }
 
-std::vector<std::uint8_t> encodeEntry(const Entry& entry, std::span<const std::uint8_t> data) {
-  std::vector<std::uint8_t> payload;
-  payload.push_back(static_cast<std::uint8_t>(entry.kind));
-  payload.push_back(static_cast<std::uint8_t>(entry.place));
-  putName(payload, entry.name);
-  putName(payload, entry.newName);
-  payload.push_back(entry.existed ? 1 : 0);
-  putNumber(payload, static_cast<std::uint64_t>(entry.size), 8);
-  putNumber(payload, static_cast<std::uint64_t>(entry.offset), 8);
-  putNumber(payload, data.size(), 8);
-  payload.insert(payload.end(), data.begin(), data.end());
+void appendEntry(std::vector<std::uint8_t>& out, const Entry& entry, std::size_t dataLength,
+                 const std::function<void(std::span<std::uint8_t>)>& fill) {
+  std::size_t lengthAt = out.size();
+  putNumber(out, 0, 4);
+  std::size_t payloadAt = out.size();
+  out.push_back(static_cast<std::uint8_t>(entry.kind));
+  out.push_back(static_cast<std::uint8_t>(entry.place));
+  putName(out, entry.name);
+  putName(out, entry.newName);
+  out.push_back(entry.existed ? 1 : 0);
+  putNumber(out, static_cast<std::uint64_t>(entry.size), 8);
+  putNumber(out, static_cast<std::uint64_t>(entry.offset), 8);
+  putNumber(out, dataLength, 8);
+  std::size_t dataAt = out.size();
+  out.resize(dataAt + dataLength);
+  if (dataLength > 0) fill(std::span(out).subspan(dataAt, dataLength));
+  std::size_t payloadLength = out.size() - payloadAt;
+  for (std::size_t k = 0; k < 4; ++k) out[lengthAt + k] = static_cast<std::uint8_t>((payloadLength >> (8 * k)) & 0xffu);
+  std::uint32_t check = crc32(std::span(out).subspan(payloadAt, payloadLength));
+  putNumber(out, check, 4);
+}
 
+std::vector<std::uint8_t> encodeEntry(const Entry& entry, std::span<const std::uint8_t> data) {
   std::vector<std::uint8_t> bytes;
-  bytes.reserve(payload.size() + 8);
-  putNumber(bytes, payload.size(), 4);
-  bytes.insert(bytes.end(), payload.begin(), payload.end());
-  putNumber(bytes, crc32(payload), 4);
+  appendEntry(bytes, entry, data.size(), [&](std::span<std::uint8_t> room) {
+    std::copy(data.begin(), data.end(), room.begin());
+  });
   return bytes;
 }
 

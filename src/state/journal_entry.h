@@ -1,6 +1,7 @@
 #pragma once
 
 #include <cstdint>
+#include <functional>
 #include <optional>
 #include <span>
 #include <string>
@@ -55,6 +56,10 @@ struct Entry {
 std::vector<std::uint8_t> encodeHeader(std::int64_t journalSize);
 // The whole entry, data included.
 std::vector<std::uint8_t> encodeEntry(const Entry& entry, std::span<const std::uint8_t> data);
+// Appends the entry to out with dataLength bytes of data that fill writes in
+// place, so that large data is not copied twice.
+void appendEntry(std::vector<std::uint8_t>& out, const Entry& entry, std::size_t dataLength,
+                 const std::function<void(std::span<std::uint8_t>)>& fill);
 // Where the data lies within an encoded entry.
 std::int64_t dataOffsetInEntry(const Entry& entry);
 

@@ -3,6 +3,7 @@
 #include <string>
 
 #include "hostfiles/hull_record.h"
+#include "hostfiles/message_outbox.h"
 #include "platform/clock.h"
 #include "platform/console.h"
 #include "platform/file_system.h"
@@ -27,6 +28,7 @@ struct RunContext {
   Folder game{files, ""};
   // Where the one fallback file of the run is looked for.
   Folder current{files, ""};
+  MessageOutbox outbox{game};
 
   RunJournal journal;
   AddonConfig config;

@@ -105,15 +105,20 @@ void CrashingSystemCalls::undo(const Change& change) {
   }
 }
 
-SystemCalls::Opened CrashingSystemCalls::open(const std::string& path, OpenAccess access, bool create) {
-  if (dead()) return {-1, EIO, 0, EntryKind::file};
+SystemCalls::Result CrashingSystemCalls::open(const std::string& path, OpenAccess access, bool create) {
+  if (dead()) return {0, EIO};
   std::string real = realPath(path);
   bool existed = std::filesystem::exists(real);
-  Opened opened = FaultInjectingSystemCalls::open(path, access, create);
+  Result opened = FaultInjectingSystemCalls::open(path, access, create);
   if (!opened.ok()) return opened;
-  paths_[opened.descriptor] = real;
+  paths_[static_cast<int>(opened.value)] = real;
   if (!existed) changes_.push_back(changeOf(Change::Kind::created, real));
   return opened;
+}
+
+SystemCalls::Status CrashingSystemCalls::status(int fd) {
+  if (dead()) return {EntryKind::other, 0, EIO};
+  return FaultInjectingSystemCalls::status(fd);
 }
 
 SystemCalls::Result CrashingSystemCalls::readAt(int fd, std::uint8_t* buffer, std::size_t count,

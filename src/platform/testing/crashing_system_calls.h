@@ -27,7 +27,8 @@ class CrashingSystemCalls : public FaultInjectingSystemCalls {
 
   CrashingSystemCalls(std::size_t crashAfter, Mode mode) : crashAfter_(crashAfter), mode_(mode) {}
 
-  Opened open(const std::string& path, OpenAccess access, bool create) override;
+  Result open(const std::string& path, OpenAccess access, bool create) override;
+  Status status(int fd) override;
   Result readAt(int fd, std::uint8_t* buffer, std::size_t count, std::int64_t offset) override;
   Result writeAt(int fd, const std::uint8_t* buffer, std::size_t count, std::int64_t offset) override;
   Result truncate(int fd, std::int64_t size) override;

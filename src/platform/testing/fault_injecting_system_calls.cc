@@ -81,20 +81,20 @@ int FaultInjectingSystemCalls::injectedError(Operation operation, const std::str
   return 0;
 }
 
-SystemCalls::Opened FaultInjectingSystemCalls::open(const std::string& path, OpenAccess access, bool create) {
+SystemCalls::Result FaultInjectingSystemCalls::open(const std::string& path, OpenAccess access, bool create) {
   std::string real = resolve(path);
-  if (int error = enter(Operation::open, real)) return leave(Opened{-1, error, 0, EntryKind::file});
+  if (int error = enter(Operation::open, real)) return {0, error};
   bool refused = access != OpenAccess::readOnly &&
                  std::find(readOnly_.begin(), readOnly_.end(), real) != readOnly_.end();
-  if (refused) return leave(Opened{-1, EACCES, 0, EntryKind::file});
-  Opened opened = leave(real_.open(real, access, create));
-  if (!opened.ok()) return opened;
-  if (int error = enter(Operation::status, real)) {
-    real_.close(opened.descriptor);
-    return {-1, error, 0, EntryKind::file};
-  }
-  openFiles_[opened.descriptor] = real;
+  if (refused) return leave(Result{0, EACCES});
+  Result opened = leave(real_.open(real, access, create));
+  if (opened.ok()) openFiles_[static_cast<int>(opened.value)] = real;
   return opened;
+}
+
+SystemCalls::Status FaultInjectingSystemCalls::status(int fd) {
+  if (int error = enter(Operation::status, pathOf(fd))) return {EntryKind::other, 0, error};
+  return leave(real_.status(fd));
 }
 
 SystemCalls::Result FaultInjectingSystemCalls::readAt(int fd, std::uint8_t* buffer, std::size_t count,

@@ -8,7 +8,6 @@
 
 namespace zorvik::testing {
 
-// status: the look at what an open opened, which the open makes itself.
 enum class Operation {
   list, open, status, read, write, truncate, sync, close, remove, rename, syncDirectory, lock, unlock,
   modificationTime, currentDirectory
@@ -47,7 +46,8 @@ class FaultInjectingSystemCalls : public SystemCalls {
   // How many calls of operation were made on paths ending in suffix.
   int count(Operation operation, const std::string& suffix = "") const;
 
-  Opened open(const std::string& path, OpenAccess access, bool create) override;
+  Result open(const std::string& path, OpenAccess access, bool create) override;
+  Status status(int fd) override;
   Result readAt(int fd, std::uint8_t* buffer, std::size_t count, std::int64_t offset) override;
   Result writeAt(int fd, const std::uint8_t* buffer, std::size_t count, std::int64_t offset) override;
   Result truncate(int fd, std::int64_t size) override;

@@ -1,0 +1,33 @@
+#pragma once
+
+#include <optional>
+#include <string>
+#include <string_view>
+#include <unordered_map>
+#include <unordered_set>
+#include <vector>
+
+namespace zorvik {
+
+// The names of one directory as listed once, kept up to date by whoever lists
+// it: which names are there as written, and which entry stands for a name
+// ignoring ASCII letter case (the first of them in byte order). Both are
+// answered without going through the names again, since a turn asks
+// thousands of times.
+class DirectoryListing {
+ public:
+  explicit DirectoryListing(const std::vector<std::string>& names);
+
+  bool contains(const std::string& name) const { return names_.contains(name); }
+  std::optional<std::string> caseVariant(std::string_view name) const;
+  void add(const std::string& name);
+  void remove(const std::string& name);
+
+ private:
+  static std::string folded(std::string_view name);
+
+  std::unordered_set<std::string> names_;
+  std::unordered_map<std::string, std::string> firstByFolded_;
+};
+
+}  // namespace zorvik
