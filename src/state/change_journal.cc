@@ -184,7 +184,9 @@ void ChangeJournal::keep(const Key& key, Original& file, std::int64_t from, std:
     entry.place = key.first;
     entry.name = key.second;
     entry.offset = start;
-    stage(entry, static_cast<std::size_t>(end - start), [&](std::span<std::uint8_t> room) { read.read(start, room); });
+    // A named copy: clang before 16 cannot capture a structured binding.
+    std::int64_t readFrom = start;
+    stage(entry, static_cast<std::size_t>(end - start), [&](std::span<std::uint8_t> room) { read.read(readFrom, room); });
     file.kept.emplace_back(start, end);
   }
   // In order, and touching ranges joined, so that one range answers covers().
