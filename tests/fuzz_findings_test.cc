@@ -86,5 +86,21 @@ TEST_F(FuzzFindingTest, NameThatFillsTheEntryEndsTheJournal) {
   EXPECT_EQ(entries[0].name, "CLOAKC.HST");
 }
 
+// fuzz_turn: a run that put back an interrupted turn and then failed left a
+// file as long as its own turn had made it. The undo took the file's size from
+// what the recovery had seen, not from the file.
+TEST_F(FuzzFindingTest, TurnThatFailsAfterARecoveryIsUndoneToTheFilesAsRecovered) {
+  game.writeAll();
+  gamekit::writeBytes(pathOf("PDATA.HST"), {});  // the turn fails at the planets
+  // The turn before had made the empty ZORVIK.CFG 50 bytes long.
+  gamekit::writeBytes(pathOf("ZORVIK.JNL"), journalOf({touched("ZORVIK.CFG", true, 0)}));
+
+  std::string shown = runTurn();
+
+  EXPECT_NE(shown.find(" Error nr.  62 "), std::string::npos) << shown;
+  EXPECT_EQ(bytesOf("ZORVIK.CFG"), Bytes{}) << "as the recovery left it, before this turn upgraded it";
+  EXPECT_FALSE(exists("ZORVIK.JNL"));
+}
+
 }  // namespace
 }  // namespace zorvik::testing

@@ -352,7 +352,11 @@ void ChangeJournal::undo() {
     return;
   }
   UndoPlaces places{gameDirectory_, currentDirectory_};
-  undoAll(files_, places, entries_, *journal_);
+  // The run changed the files through a file system of its own, so what this
+  // one remembers of them (their sizes, from a recovery at start-up) is out of
+  // date: the undo asks the files themselves.
+  FileSystem asTheyAre(files_.system());
+  undoAll(asTheyAre, places, entries_, *journal_);
   removeJournal(files_, gameDirectory_, *journal_);
   journal_.reset();
   entries_.clear();
