@@ -10,6 +10,7 @@
 #include <string_view>
 
 #include "platform/clock.h"
+#include "platform/command_tail.h"
 #include "platform/console.h"
 #include "platform/random_source.h"
 #include "recording_system_calls.h"
@@ -51,7 +52,7 @@ int main(int argc, char** argv) {
   zorvik::PlatformServices services{system, console, diagnostics, clock, random};
   // The tail is what follows the trace file, as if the program had been
   // started with it.
-  std::string tail = zorvik::commandTail(argc - first, argv + first);
+  std::string tail = zorvik::joinedArguments(argc - first, argv + first);
   if (rulesOnly) {
     try {
       if (!playRules(services, tail)) return 1;

@@ -12,6 +12,12 @@
 namespace zorvik::testing {
 namespace {
 
+#ifdef _WIN32
+constexpr std::string_view kLineEnd = "\r\n";
+#else
+constexpr std::string_view kLineEnd = "\n";
+#endif
+
 class ConsoleTest : public ::testing::Test {
  protected:
   CapturedConsole screen;
@@ -44,14 +50,15 @@ TEST_F(ConsoleTest, ItemThatNoLongerFitsStartsANewLine) {
   }
 }
 
-TEST_F(ConsoleTest, LineEndIsALineFeedAndResetsTheColumn) {
+TEST_F(ConsoleTest, LineEndIsThePlatformsAndResetsTheColumn) {
   console.print(std::string(60, 'x'));
   console.endLine();
   EXPECT_EQ(console.column(), 0u);
   console.print(std::string(60, 'y'));  // fits again on the fresh line
   console.endLine();
   console.endLine();  // an empty line
-  EXPECT_EQ(screen.text(), std::string(60, 'x') + "\n" + std::string(60, 'y') + "\n\n");
+  const std::string end(kLineEnd);  // a line feed, CR LF on Windows
+  EXPECT_EQ(screen.written(), std::string(60, 'x') + end + std::string(60, 'y') + end + end);
 }
 
 TEST_F(ConsoleTest, NumbersAreSignDigitsAndOneBlank) {
@@ -111,7 +118,7 @@ std::string writtenBy(bool useColour) {
 }
 
 TEST(TerminalSinkTest, WithoutColourNoEscapeByteIsWritten) {
-  EXPECT_EQ(writtenBy(false), " Parity check:  RED!\n");
+  EXPECT_EQ(writtenBy(false), " Parity check:  RED!" + std::string(kLineEnd));
 }
 
 TEST(TerminalSinkTest, WithColourRedIsAnAnsiEscapeAndTheColourGoesBackAfterwards) {
@@ -120,7 +127,8 @@ TEST(TerminalSinkTest, WithColourRedIsAnAnsiEscapeAndTheColourGoesBackAfterwards
   ASSERT_TRUE(text.starts_with(" Parity check: " + red + " RED!")) << text;
   std::string back = text.substr(15 + red.size() + 5);
   // Back to the normal colour: a reset, the default or grey itself.
-  EXPECT_TRUE(back == "\x1b[0m\n" || back == "\x1b[39m\n" || back == "\x1b[37m\n") << back;
+  const std::string end(kLineEnd);
+  EXPECT_TRUE(back == "\x1b[0m" + end || back == "\x1b[39m" + end || back == "\x1b[37m" + end) << back;
 }
 
 }  // namespace

@@ -1,9 +1,11 @@
 // Hosts on Linux often write their files in lower case: a whole turn must find
 // every host file under its lower-case name and create no upper-case twin.
+#include <algorithm>
 #include <filesystem>
 #include <string>
 #include <vector>
 
+#include "support/foundation_helpers.h"
 #include "support/game_test.h"
 #include "support/ship_orders.h"
 #include "support/hostfiles_bytes.h"
@@ -43,15 +45,21 @@ TEST_F(HostFileCaseTest, TurnOnLowerCaseHostFilesUsesThemAll) {
   std::filesystem::rename(lower("hullspec.dat"), currentDirectory + "hullspec.dat");
   gamekit::writeBytes(lower("hullspec.dat"), Bytes(5, 0));
 
+  auto namesBefore = namesIn(gameDirectory);
+
   std::string shown = runTurn();
 
   EXPECT_EQ(shown, "\n Executing Zorvik!  Parity check: ok.\n\n");
-  for (const char* name : {"PDATA.HST", "SHIP.HST", "SHIPXY.HST", "HULLSPEC.DAT", "SCD.HST", "CLOAKC.HST",
-                           "MESSPNT.TMP", "MESS.TMP", "ZORVIK.CFG", "ZORVIK.DAT", "ZORVIK2.DAT"}) {
-    EXPECT_FALSE(exists(name)) << name;
+  // No upper-case twin: the names are those the host wrote, less the short
+  // hull file, which is deleted, and the new log.
+  std::vector<std::string> expected;
+  for (const std::string& name : namesBefore) {
+    if (name != "hullspec.dat") expected.push_back(name);
   }
-  EXPECT_FALSE(exists("hullspec.dat")) << "the short copy is deleted";
-  EXPECT_FALSE(gamekit::fileExists(currentDirectory + "HULLSPEC.DAT"));
+  expected.push_back("ZORVIK.LOG");
+  std::sort(expected.begin(), expected.end());
+  EXPECT_EQ(namesIn(gameDirectory), expected);
+  EXPECT_EQ(namesIn(currentDirectory), std::vector<std::string>{"hullspec.dat"});
 
   EXPECT_TRUE(gamekit::readPlanets(lower("pdata.hst"))[11].friendlyCode.is("cst"));
   EXPECT_EQ(gamekit::readBuildingTable(lower("zorvik.dat")).entry(67), 1);

@@ -7,6 +7,7 @@
 #include <vector>
 
 #include "ships/candidate_hull.h"
+#include "support/foundation_helpers.h"
 #include "support/game_test.h"
 #include "support/hostfiles_bytes.h"
 
@@ -178,7 +179,7 @@ TEST_F(HullLookupTest, CurrentDirectoryCopyIsFoundIgnoringLetterCase) {
   EXPECT_EQ(lookUp(5), recordIn(currentCopy, 5));
 
   EXPECT_EQ(statusText(), " all ok!");
-  EXPECT_FALSE(currentCopyExists()) << "no upper-case copy is made beside it";
+  EXPECT_EQ(namesIn(currentDirectory), std::vector<std::string>{"hullspec.dat"}) << "no upper-case copy is made beside it";
 }
 
 TEST_F(HullLookupTest, FailedDeleteOfTheGameCopyEndsTheRun) {

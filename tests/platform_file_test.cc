@@ -115,6 +115,9 @@ TEST_F(PlatformFileTest, InjectedFailuresCarryTheirNumberAndNameTheFile) {
 
 // --- names that ignore letter case ---------------------------------------------
 
+// On POSIX several case variants of a name can lie side by side, and the
+// file system picks one itself.
+#ifndef _WIN32
 TEST_F(PlatformFileTest, ExactNameWinsOverCaseVariants) {
   put("zorvik.cfg", {1});
   put("ZORVIK.CFG", {2, 2});
@@ -142,24 +145,6 @@ TEST_F(PlatformFileTest, FirstCaseVariantInByteOrderIsUsedAndNothingIsCreated) {
   EXPECT_EQ(names(), before);
 }
 
-TEST_F(PlatformFileTest, FailedOpenOrListingIsAFailureAndCreatesNothing) {
-  system.failOn(Operation::open, "ZORVIK.CFG", EACCES, 1, /*persistent=*/true);
-  EXPECT_EQ(failureOf([&] { files.open(gameDirectory, "ZORVIK.CFG"); }), 75);
-  EXPECT_EQ(system.count(Operation::list), 0) << "only a missing name is looked for";
-
-  system.failOn(Operation::list, "game/", EIO);
-  EXPECT_EQ(failureOf([&] { files.open(gameDirectory, "ZORVIK.LOG"); }), 57);
-  EXPECT_EQ(failureOf([&] { files.openExisting(gameDirectory, "PDATA.HST"); }), -1);  // listing works again
-  EXPECT_TRUE(names().empty());
-}
-
-TEST_F(PlatformFileTest, FailedLookAtWhatAnOpenOpenedIsAFailure) {
-  put("ZORVIK.CFG", {1});
-  system.failOn(Operation::status, "ZORVIK.CFG", EIO);
-  EXPECT_EQ(failureOf([&] { files.open(gameDirectory, "ZORVIK.CFG"); }), 57);
-  EXPECT_EQ(system.count(Operation::close, "ZORVIK.CFG"), 1) << "the descriptor is closed again at once";
-}
-
 TEST_F(PlatformFileTest, DirectoryIsListedOnlyForMissingNamesAndOnlyOnce) {
   put("PDATA.HST", {1});
   put("ship.hst", {2});
@@ -185,11 +170,71 @@ TEST_F(PlatformFileTest, DirectoryIsListedOnlyForMissingNamesAndOnlyOnce) {
   EXPECT_EQ(names(), (std::vector<std::string>{"PDATA.HST", "SHIP.OLD", "ZORVIK.LOG", "scd.HST"}));
 }
 
+#else
+// On Windows the system itself finds a name in any case: the exact open
+// succeeds, and no listing is made for it.
+TEST_F(PlatformFileTest, NameInAnyCaseIsOpenedByTheSystemAndNothingIsCreated) {
+  put("Zorvik.cfg", {3, 3, 3});
+  auto before = names();
+
+  File file = files.open(gameDirectory, "ZORVIK.CFG");
+
+  EXPECT_EQ(file.size(), 3);
+  file.write(3, Bytes{9});
+  file.close();
+  EXPECT_EQ(bytesOf("Zorvik.cfg"), (Bytes{3, 3, 3, 9}));
+  EXPECT_EQ(names(), before);
+  EXPECT_EQ(system.count(Operation::list), 0);
+}
+
+TEST_F(PlatformFileTest, DirectoryIsListedOnlyForMissingNamesAndOnlyOnce) {
+  put("PDATA.HST", {1});
+  put("ship.hst", {2});
+  put("scd.HST", {4});
+
+  EXPECT_EQ(files.open(gameDirectory, "PDATA.HST").size(), 1);
+  EXPECT_EQ(files.open(gameDirectory, "SHIP.HST").size(), 1);
+  EXPECT_EQ(files.open(gameDirectory, "SCD.HST").size(), 1);
+  EXPECT_EQ(system.count(Operation::list), 0);
+  File created = files.open(gameDirectory, "ZORVIK.LOG");
+  EXPECT_EQ(system.count(Operation::list), 1);
+
+  // The kept listing follows what this file system itself creates, removes
+  // and renames.
+  EXPECT_EQ(files.entryFor(gameDirectory, "zorvik.log"), "ZORVIK.LOG");
+  files.remove(gameDirectory, "scd.HST");
+  EXPECT_EQ(files.entryFor(gameDirectory, "SCD.HST"), std::nullopt);
+  files.rename(gameDirectory, "ship.hst", "SHIP.OLD");
+  EXPECT_EQ(files.entryFor(gameDirectory, "SHIP.HST"), std::nullopt);
+  EXPECT_EQ(files.entryFor(gameDirectory, "ship.old"), "SHIP.OLD");
+  EXPECT_EQ(system.count(Operation::list), 1);
+  EXPECT_EQ(names(), (std::vector<std::string>{"PDATA.HST", "SHIP.OLD", "ZORVIK.LOG"}));
+}
+#endif
+
+TEST_F(PlatformFileTest, FailedOpenOrListingIsAFailureAndCreatesNothing) {
+  system.failOn(Operation::open, "ZORVIK.CFG", EACCES, 1, /*persistent=*/true);
+  EXPECT_EQ(failureOf([&] { files.open(gameDirectory, "ZORVIK.CFG"); }), 75);
+  EXPECT_EQ(system.count(Operation::list), 0) << "only a missing name is looked for";
+
+  system.failOn(Operation::list, gameDirectory, EIO);
+  EXPECT_EQ(failureOf([&] { files.open(gameDirectory, "ZORVIK.LOG"); }), 57);
+  EXPECT_EQ(failureOf([&] { files.openExisting(gameDirectory, "PDATA.HST"); }), -1);  // listing works again
+  EXPECT_TRUE(names().empty());
+}
+
+TEST_F(PlatformFileTest, FailedLookAtWhatAnOpenOpenedIsAFailure) {
+  put("ZORVIK.CFG", {1});
+  system.failOn(Operation::status, "ZORVIK.CFG", EIO);
+  EXPECT_EQ(failureOf([&] { files.open(gameDirectory, "ZORVIK.CFG"); }), 57);
+  EXPECT_EQ(system.count(Operation::close, "ZORVIK.CFG"), 1) << "the descriptor is closed again at once";
+}
+
 TEST_F(PlatformFileTest, FileInPlaceOfADirectoryInThePathIsFailureSeventySix) {
   put("plain", {1});
-  std::string notADirectory = pathOf("plain") + "/";
+  std::string notADirectory = pathOf("plain") + kSeparator;
   EXPECT_EQ(failureOf([&] { files.open(notADirectory, "ZORVIK.CFG"); }), 76);
-  EXPECT_EQ(failureOf([&] { files.open(root + "missing/", "ZORVIK.CFG"); }), 76);
+  EXPECT_EQ(failureOf([&] { files.open(folder("missing"), "ZORVIK.CFG"); }), 76);
   EXPECT_EQ(names(), std::vector<std::string>{"plain"});
 }
 
@@ -267,13 +312,16 @@ TEST_F(PlatformFileTest, OpenRefusedThreeTimesOrForAnotherReasonFails) {
 TEST(FailureNumberTest, OperatingSystemErrorsMapToTheRunsNumbers) {
   const std::vector<std::pair<int, int>> table = {
       {ENOENT, 76}, {ENOTDIR, 76},      {EACCES, 75}, {EPERM, 75},  {EISDIR, 75},  {EROFS, 75},
-      {ENOSPC, 61}, {EDQUOT, 61},       {EFBIG, 61},  {ENAMETOOLONG, 64}, {EINVAL, 64}, {EILSEQ, 64},
+      {ENOSPC, 61}, {EFBIG, 61},  {ENAMETOOLONG, 64}, {EINVAL, 64}, {EILSEQ, 64},
       {EMFILE, 67}, {ENFILE, 67},       {EBUSY, 70},  {ETXTBSY, 70}, {EAGAIN, 70}, {EIO, 57},
       {EBADF, 75},  {EXDEV, 75},        {ELOOP, 75},  {ENOMEM, 75},
   };
   for (const auto& [error, number] : table) {
     EXPECT_EQ(failure::numberForErrno(error), number) << "errno " << error;
   }
+#ifdef EDQUOT  // not on Windows
+  EXPECT_EQ(failure::numberForErrno(EDQUOT), 61);
+#endif
 }
 
 TEST(ByteTextTest, TextMayReachButNotPassItsLimit) {

@@ -10,6 +10,7 @@
 #include <vector>
 
 #include "ships/random_jump.h"
+#include "support/program_runner.h"
 #include "support/ships_game_test.h"
 
 namespace zorvik::testing {
@@ -253,8 +254,7 @@ TEST_F(RandomJumpTest, ProgramThrowsShipsAcrossTheWholeRangeWithUnrelatedXAndY) 
   game.writeAll();
   Bytes positionsBefore = bytesOf("SHIPXY.HST");
 
-  std::string command = std::string(ZORVIK_BINARY) + " " + gameDirectory + " > " + root + "console.txt";
-  ASSERT_EQ(std::system(command.c_str()), 0);
+  ASSERT_EQ(runProgram({gameDirectory}, root).status, 0);
 
   Bytes positions = bytesOf("SHIPXY.HST");
   ASSERT_EQ(positions.size(), positionsBefore.size());

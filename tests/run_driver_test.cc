@@ -135,7 +135,24 @@ TEST_F(RunDriverTest, LowerCaseFilesOfTheHostAreUsedWhereTheyLie) {
 
 // --- the game directory -----------------------------------------------------
 
-TEST(GameDirectoryTest, TailIsTrimmedKeepsItsCaseAndEndsInOneSlash) {
+TEST(GameDirectoryTest, DosTailIsTrimmedInCapitalsAndEndsInOneBackslash) {
+  const std::vector<std::pair<std::string, std::string>> cases = {
+      {"", ""},
+      {"   ", ""},
+      {"  c:\\games\\one  ", "C:\\GAMES\\ONE\\"},
+      {"C:\\GAMES\\ONE\\", "C:\\GAMES\\ONE\\"},
+      {" C:\\MY GAME", "C:\\MY GAME\\"},
+      {"c:", "C:\\"},
+      {"\\", "\\"},
+      {"z:\\tmp/", "Z:\\TMP/\\"},                   // only a backslash counts as the end
+      {"c:\\\xe4rger\\\xc4", "C:\\\xe4RGER\\\xc4\\"},  // only a-z are folded
+  };
+  for (const auto& [tail, directory] : cases) {
+    EXPECT_EQ(formGameDirectory(tail, kDosPaths), directory) << "tail [" << tail << "]";
+  }
+}
+
+TEST(GameDirectoryTest, PosixTailIsTrimmedKeepsItsCaseAndEndsInOneSlash) {
   const std::vector<std::pair<std::string, std::string>> cases = {
       {"", ""},
       {"   ", ""},
@@ -147,23 +164,12 @@ TEST(GameDirectoryTest, TailIsTrimmedKeepsItsCaseAndEndsInOneSlash) {
       {"/", "/"},
   };
   for (const auto& [tail, directory] : cases) {
-    EXPECT_EQ(formGameDirectory(tail), directory) << "tail [" << tail << "]";
+    EXPECT_EQ(formGameDirectory(tail, kPosixPaths), directory) << "tail [" << tail << "]";
   }
 }
 
-TEST(GameDirectoryTest, ArgumentsAreJoinedBySingleBlanks) {
-  const char* none[] = {"zorvik"};
-  const char* one[] = {"zorvik", "/games/one"};
-  const char* split[] = {"zorvik", "/games/my", "big", "game"};
-  const char* blanks[] = {"zorvik", " /a ", " b"};
-  EXPECT_EQ(commandTail(1, none), "");
-  EXPECT_EQ(commandTail(2, one), "/games/one");
-  EXPECT_EQ(commandTail(4, split), "/games/my big game");
-  EXPECT_EQ(commandTail(3, blanks), " /a   b");
-}
-
 TEST_F(RunDriverTest, EveryFormOfTheTailFindsTheGame) {
-  std::string spaced = root + "my game/";
+  std::string spaced = folder("my game");
   std::filesystem::create_directory(spaced);
   struct TailCase {
     std::string tail;
@@ -172,10 +178,10 @@ TEST_F(RunDriverTest, EveryFormOfTheTailFindsTheGame) {
   const std::vector<TailCase> cases = {
       {gameDirectory, gameDirectory},
       {root + "game", gameDirectory},
-      {"  " + root + "game/  ", gameDirectory},
+      {"  " + root + "game" + kSeparator + "  ", gameDirectory},
       {"   " + root + "game   ", gameDirectory},
       {root + "my game", spaced},
-      {" " + root + "my game/ ", spaced},
+      {" " + root + "my game" + kSeparator + " ", spaced},
       {"", currentDirectory},
       {"   ", currentDirectory},
   };
@@ -193,16 +199,26 @@ TEST_F(RunDriverTest, EveryFormOfTheTailFindsTheGame) {
   }
 }
 
-TEST_F(RunDriverTest, TailKeepsTheCaseOfItsLetters) {
+TEST_F(RunDriverTest, TailIsFoldedToCapitalsOnlyWhereNamesIgnoreCase) {
   game.writeAll();
-  // Only ".../game" exists; the path is not folded to find it.
-  EXPECT_EQ(runTurnWithTail(root + "GAME"), std::string(kStartLine) + " Error nr.  76 \n");
-  EXPECT_FALSE(std::filesystem::exists(root + "GAME"));
+  if (kNativePaths.capitals) {
+    // The same folder in lower case, as a Windows user may type it.
+    std::string lower = gameDirectory;
+    std::transform(lower.begin(), lower.end(), lower.begin(), [](char c) {
+      return c >= 'A' && c <= 'Z' ? static_cast<char>(c - 'A' + 'a') : c;
+    });
+    EXPECT_EQ(runTurnWithTail(lower), kGoodRun);
+    EXPECT_TRUE(exists("ZORVIK.LOG"));
+  } else {
+    // Only ".../game" exists; the path is not folded to find it.
+    EXPECT_EQ(runTurnWithTail(root + "GAME"), std::string(kStartLine) + " Error nr.  76 \n");
+    EXPECT_FALSE(std::filesystem::exists(root + "GAME"));
+  }
 }
 
 TEST_F(RunDriverTest, MissingGameDirectoryIsErrorSeventySixAndCreatesNothing) {
   auto rootBefore = namesIn(root);
-  std::string missing = root + "nowhere";
+  std::string missing = root + inRunsCase("nowhere");
 
   EXPECT_EQ(runTurnWithTail(missing), std::string(kStartLine) + " Error nr.  76 \n");
 
@@ -210,7 +226,7 @@ TEST_F(RunDriverTest, MissingGameDirectoryIsErrorSeventySixAndCreatesNothing) {
   EXPECT_TRUE(namesIn(gameDirectory).empty());
   const std::string& said = diagnostics.text();
   EXPECT_EQ(said.rfind("zorvik: ", 0), 0u) << said;
-  EXPECT_NE(said.find(missing + "/"), std::string::npos) << said;
+  EXPECT_NE(said.find(missing + kSeparator), std::string::npos) << said;
   EXPECT_NE(said.find("No such file or directory"), std::string::npos) << said;
   EXPECT_TRUE(said.ends_with(" (error 76)\n")) << said;
   EXPECT_EQ(std::count(said.begin(), said.end(), '\n'), 1);
@@ -433,7 +449,7 @@ TEST_F(RunDriverTest, FailedOpenOfAMissingFileGoesToTheTrapAndCreatesNothing) {
 
 TEST_F(RunDriverTest, FailedListingGoesToTheTrapAndCreatesNothing) {
   game.writeAll();  // no ZORVIK.LOG yet: looking it up lists the directory
-  system.failOn(Operation::list, "game/", EACCES);
+  system.failOn(Operation::list, gameDirectory, EACCES);
 
   EXPECT_EQ(runTurn(), std::string(kStartLine) + "ok.\n Error nr.  75 \n");
 

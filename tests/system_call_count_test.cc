@@ -39,7 +39,7 @@ TEST_F(SystemCallCountTest, TurnOfAFixedGameMakesExactlyTheCallsItNeeds) {
   std::map<std::string, Traffic> traffic;
   std::map<Operation, int> others;
   for (const auto& call : system.calls()) {
-    std::string name = call.path.substr(call.path.find_last_of('/') + 1);
+    std::string name = call.path.substr(call.path.find_last_of(kSeparator) + 1);
     switch (call.operation) {
       case Operation::open: traffic[name].opens += call.error == 0 ? 1 : 0; break;
       case Operation::read: ++traffic[name].reads; break;

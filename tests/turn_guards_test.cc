@@ -1,15 +1,10 @@
 // What keeps a turn from doing harm before it starts: one run at a time on a
-// game, no game file that is not a plain file, no tail that is too long.
-#include <fcntl.h>
-#include <sys/socket.h>
-#include <sys/stat.h>
-#include <sys/un.h>
-#include <sys/wait.h>
-#include <unistd.h>
+// game, no tail that is too long. (Special files in place of game files and
+// a second process depend on the platform: turn_guards_posix_test.cc and
+// turn_guards_windows_test.cc.)
+#include <memory>
 
-#include <cerrno>
-#include <filesystem>
-
+#include "platform/native_process.h"
 #include "run/run_driver.h"
 #include "support/foundation_helpers.h"
 #include "support/game_test.h"
@@ -24,147 +19,18 @@ class TurnGuardsTest : public GameTest {};
 TEST_F(TurnGuardsTest, GameThatAnotherRunHoldsIsFailureSeventyAndStaysAsItWas) {
   placeStadiumOrder();
   game.writeAll();
-  auto before = snapshotOf(gameDirectory);
-  PosixSystemCalls other;
-  SystemCalls::Result held = other.lockDirectory(gameDirectory);
+  std::unique_ptr<SystemCalls> other = native::systemCalls();
+  SystemCalls::Result held = other->lockDirectory(gameDirectory);
   ASSERT_TRUE(held.ok());
+  auto before = snapshotOf(gameDirectory);  // with the holder's lock file, where the platform has one
 
   EXPECT_EQ(runTurn(), std::string(kStartLine) + " Error nr.  70 \n");
 
   EXPECT_EQ(snapshotOf(gameDirectory), before);
   EXPECT_NE(diagnostics.text().find("another run of zorvik is at work on this game"), std::string::npos)
       << diagnostics.text();
-  other.unlock(static_cast<int>(held.value));
+  other->unlock(static_cast<int>(held.value));
   EXPECT_EQ(runTurn(), std::string(kStartLine) + "ok.\n\n") << "the lock goes with its holder";
-}
-
-// Holds the turn still at its first open after the lock, until told to go on.
-class PausingSystemCalls : public FaultInjectingSystemCalls {
- public:
-  PausingSystemCalls(int tell, int wait) : tell_(tell), wait_(wait) {}
-
-  Result lockDirectory(const std::string& directory) override {
-    Result locked = FaultInjectingSystemCalls::lockDirectory(directory);
-    locked_ = locked.ok();
-    return locked;
-  }
-  Result open(const std::string& path, OpenAccess access, bool create) override {
-    if (locked_) {
-      locked_ = false;
-      char byte = 1;
-      if (::write(tell_, &byte, 1) != 1 || ::read(wait_, &byte, 1) != 1) ::_exit(3);
-    }
-    return FaultInjectingSystemCalls::open(path, access, create);
-  }
-
- private:
-  int tell_;
-  int wait_;
-  bool locked_ = false;
-};
-
-std::string runProgramOn(const std::string& directory) {
-  int out[2];
-  if (::pipe(out) != 0) return {};
-  pid_t child = ::fork();
-  if (child == 0) {
-    ::dup2(out[1], 1);
-    ::close(out[0]);
-    int quiet = ::open("/dev/null", O_WRONLY);
-    ::dup2(quiet, 2);
-    ::execl(ZORVIK_BINARY, ZORVIK_BINARY, directory.c_str(), static_cast<char*>(nullptr));
-    ::_exit(127);
-  }
-  ::close(out[1]);
-  std::string text;
-  char buffer[512];
-  for (ssize_t got; (got = ::read(out[0], buffer, sizeof buffer)) > 0;) text.append(buffer, static_cast<std::size_t>(got));
-  ::close(out[0]);
-  ::waitpid(child, nullptr, 0);
-  return text;
-}
-
-// Two processes on one game: the second, started while the first is in the
-// middle of its turn, ends at once and changes nothing; the first completes
-// its one turn.
-TEST_F(TurnGuardsTest, SecondProcessOnAGameEndsWithFailureSeventyWhileTheFirstPlaysItsTurn) {
-  placeStadiumOrder();
-  game.writeAll();
-  auto before = snapshotOf(gameDirectory);
-  int held[2];
-  int proceed[2];
-  ASSERT_EQ(::pipe(held), 0);
-  ASSERT_EQ(::pipe(proceed), 0);
-
-  pid_t first = ::fork();
-  if (first == 0) {
-    PausingSystemCalls calls(held[1], proceed[0]);
-    calls.setCurrentDirectory(currentDirectory);
-    CapturedConsole screen;
-    CapturedConsole said;
-    FixedClock fixed;
-    ScriptedRandom draws;
-    PlatformServices services{calls, screen, said, fixed, draws};
-    zorvik::runTurn(services, gameDirectory);
-    ::_exit(screen.text().ends_with("ok.\n\n") ? 0 : 1);
-  }
-  char byte = 0;
-  ASSERT_EQ(::read(held[0], &byte, 1), 1) << "the first run holds the game";
-
-  std::string second = runProgramOn(gameDirectory);
-  EXPECT_EQ(second, std::string(kStartLine) + " Error nr.  70 \n");
-  EXPECT_EQ(snapshotOf(gameDirectory), before);
-
-  ASSERT_EQ(::write(proceed[1], &byte, 1), 1);
-  int status = -1;
-  ::waitpid(first, &status, 0);
-  EXPECT_TRUE(WIFEXITED(status) && WEXITSTATUS(status) == 0);
-  std::string log = logText();
-  EXPECT_EQ(std::count(log.begin(), log.end(), '*'), 47) << "exactly one turn";
-  EXPECT_EQ(gamekit::readBuildingTable(pathOf("ZORVIK.DAT")).entry(67), 1);
-  EXPECT_FALSE(exists("ZORVIK.JNL"));
-  for (int fd : {held[0], held[1], proceed[0], proceed[1]}) ::close(fd);
-}
-
-// A FIFO, a socket or a device where a game file should be is refused at its
-// open, without waiting for a writer and without reading it as empty.
-TEST_F(TurnGuardsTest, SpecialFileInPlaceOfAGameFileIsFailureSeventyFiveWithoutWaiting) {
-  struct Case {
-    const char* name;
-    std::function<void(const std::string&)> make;
-  };
-  const std::vector<Case> cases = {
-      {"ZORVIK.CFG", [](const std::string& path) { ASSERT_EQ(::mkfifo(path.c_str(), 0644), 0); }},
-      {"SHIP.HST", [](const std::string& path) { ASSERT_EQ(::mkfifo(path.c_str(), 0644), 0); }},
-      {"MESSPNT.TMP",
-       [](const std::string& path) {
-         int fd = ::socket(AF_UNIX, SOCK_STREAM, 0);
-         sockaddr_un address{};
-         address.sun_family = AF_UNIX;
-         ASSERT_LT(path.size(), sizeof address.sun_path);
-         std::copy(path.begin(), path.end(), address.sun_path);
-         ASSERT_EQ(::bind(fd, reinterpret_cast<sockaddr*>(&address), sizeof address), 0);
-         ::close(fd);
-       }},
-      {"ZORVIK.LOG", [](const std::string& path) { std::filesystem::create_symlink("/dev/zero", path); }},
-  };
-  for (const Case& c : cases) {
-    SCOPED_TRACE(c.name);
-    std::filesystem::remove_all(gameDirectory);
-    std::filesystem::create_directory(gameDirectory);
-    game.config.birdmenCloakFreighters = 1;
-    game.planet(5).owner = 2;
-    game.planet(5).friendlyCode.set("con");  // so the outbox is used
-    game.writeAll();
-    std::filesystem::remove(pathOf(c.name));
-    c.make(pathOf(c.name));
-    auto before = snapshotOf(gameDirectory);
-
-    EXPECT_TRUE(runTurn().ends_with(" Error nr.  75 \n"));
-
-    EXPECT_EQ(snapshotOf(gameDirectory), before);
-    EXPECT_FALSE(exists("ZORVIK.JNL"));
-  }
 }
 
 TEST_F(TurnGuardsTest, TailLongerThanATextIsFailureFiveBeforeAnyFileIsOpened) {

@@ -32,8 +32,12 @@ class TurnRollbackTest : public GameTest {
     game.lowerCaseHostFiles = lowerCase;
     writeBusyGame(game, currentDirectory);
     std::filesystem::create_directory(root + "pristine");
-    std::filesystem::copy(gameDirectory, root + "pristine/game", std::filesystem::copy_options::recursive);
-    std::filesystem::copy(currentDirectory, root + "pristine/cwd", std::filesystem::copy_options::recursive);
+    // A folder to copy is named without its final separator, which the
+    // Windows runtime cannot take there.
+    std::filesystem::copy(std::filesystem::path(gameDirectory).parent_path(), root + "pristine/game",
+                          std::filesystem::copy_options::recursive);
+    std::filesystem::copy(std::filesystem::path(currentDirectory).parent_path(), root + "pristine/cwd",
+                          std::filesystem::copy_options::recursive);
     original = both();
   }
 

@@ -3,16 +3,17 @@
 #include <array>
 #include <cstdint>
 #include <cstdio>
+#include <memory>
 
 #include "platform/file_system.h"
+#include "platform/native_process.h"
 #include "platform/run_failure.h"
-#include "platform/posix_system_calls.h"
 #include "run/game_directory.h"
 
 int main(int argc, char** argv) {
-  std::string directory = zorvik::formGameDirectory(zorvik::commandTail(argc, argv));
-  zorvik::PosixSystemCalls system;
-  zorvik::FileSystem files(system);
+  std::string directory = zorvik::formGameDirectory(zorvik::native::commandTail(argc, argv));
+  std::unique_ptr<zorvik::SystemCalls> system = zorvik::native::systemCalls();
+  zorvik::FileSystem files(*system);
   try {
     zorvik::File data = files.open(directory, "ZORVIK.DAT");
     std::int64_t size = data.size();

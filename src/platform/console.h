@@ -5,6 +5,8 @@
 #include <string>
 #include <string_view>
 
+#include "platform/platform_conventions.h"
+
 namespace zorvik {
 
 // Colours of the 16-colour text palette that the program uses.
@@ -37,7 +39,7 @@ class TerminalSink : public ConsoleSink {
 class Console {
  public:
   static constexpr int kWidth = 80;
-  static constexpr std::string_view kLineEnd = "\n";
+  static constexpr std::string_view kLineEnd = kNativeLineEnd;
 
   explicit Console(ConsoleSink& sink) : sink_(sink) {}
 

@@ -15,7 +15,9 @@ int numberForErrno(int error) {
     case EROFS:
       return kAccessDenied;
     case ENOSPC:
+#ifdef EDQUOT  // Windows has no disk quotas in errno
     case EDQUOT:
+#endif
     case EFBIG:
       return kDiskFull;
     case ENAMETOOLONG:

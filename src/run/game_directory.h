@@ -3,15 +3,14 @@
 #include <string>
 #include <string_view>
 
+#include "platform/platform_conventions.h"
+
 namespace zorvik {
 
-// The command tail: the program's arguments joined by single blanks, as the
-// user would have typed them.
-std::string commandTail(int argumentCount, const char* const* arguments);
-
-// The directory in front of every file name: the tail without leading and
-// trailing blanks, ending in '/' unless empty (the current directory). Letters
-// keep their case, because Linux paths are case-sensitive.
-std::string formGameDirectory(std::string_view tail);
+// The directory in front of every file name: the command tail without leading
+// and trailing blanks, ending in one separator unless empty (the current
+// directory). In DOS style its letters a-z become capitals; in POSIX style
+// they keep their case.
+std::string formGameDirectory(std::string_view tail, PathStyle style = kNativePaths);
 
 }  // namespace zorvik

@@ -45,7 +45,7 @@ class BuildingsGameTest : public GameTest {
   // The game as written so far (planets, config, tables), to be changed into
   // what a run should leave. Only valid before the test changes `game` again.
   gamekit::GameBuilder expectedGame() {
-    std::string directory = root + "expected-" + std::to_string(expectedCount_++) + "/";
+    std::string directory = folder("expected-" + std::to_string(expectedCount_++));
     std::filesystem::create_directory(directory);
     gamekit::GameBuilder expected(directory);
     for (int i = 1; i <= kPlanetCount; ++i) expected.planet(i) = game.planet(i);

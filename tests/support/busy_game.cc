@@ -59,10 +59,13 @@ void writeBusyGame(gamekit::GameBuilder& game, const std::string& currentDirecto
   std::filesystem::remove(currentDirectory + "HULLSPEC.DAT");
 }
 
+// Names as the platform tells them apart: on Windows their case is no part
+// of them, and an undone deletion brings a file back under the name the run
+// knew it by.
 DirectoryBytes snapshotOfBoth(const std::string& gameDirectory, const std::string& currentDirectory) {
   DirectoryBytes files;
-  for (const auto& [name, bytes] : snapshotOf(gameDirectory)) files["game/" + name] = bytes;
-  for (const auto& [name, bytes] : snapshotOf(currentDirectory)) files["cwd/" + name] = bytes;
+  for (const auto& [name, bytes] : snapshotOf(gameDirectory)) files["game/" + inRunsCase(name)] = bytes;
+  for (const auto& [name, bytes] : snapshotOf(currentDirectory)) files["cwd/" + inRunsCase(name)] = bytes;
   return files;
 }
 

@@ -10,8 +10,20 @@
 #include <vector>
 
 #include "gamekit/game_builder.h"
+#include "platform/platform_conventions.h"
 
 namespace zorvik::testing {
+
+// A name or path as the run writes a game directory: in capitals where the
+// platform folds them (Windows), else as it is.
+inline std::string inRunsCase(std::string path) {
+  if (kNativePaths.capitals) {
+    for (char& c : path) {
+      if (c >= 'a' && c <= 'z') c = static_cast<char>(c - 'a' + 'A');
+    }
+  }
+  return path;
+}
 
 // Names in a directory, sorted by bytes.
 inline std::vector<std::string> namesIn(const std::string& directory) {

@@ -1,10 +1,9 @@
 #include "support/game_test.h"
 
-#include <unistd.h>
-
-#include <cstdlib>
 #include <filesystem>
+#include <random>
 #include <stdexcept>
+#include <vector>
 
 #include "run/run_driver.h"
 
@@ -14,24 +13,39 @@ namespace {
 
 // In memory where the system offers it: a turn syncs its files, which on a
 // disk costs time that tests need not spend.
-std::filesystem::path temporaryBase() {
+std::vector<std::filesystem::path> temporaryBases() {
+  std::vector<std::filesystem::path> bases;
+#ifndef _WIN32
   std::error_code error;
-  if (std::filesystem::is_directory("/dev/shm", error) && access("/dev/shm", W_OK) == 0) return "/dev/shm";
-  return std::filesystem::temp_directory_path();
+  if (std::filesystem::is_directory("/dev/shm", error)) bases.emplace_back("/dev/shm");
+#endif
+  bases.push_back(std::filesystem::temp_directory_path());
+  return bases;
 }
 
+// A new folder of a random name, in the form that the run gives a game
+// directory, so that the paths a run reports read as the test's own.
 std::string makeTemporaryFolder() {
-  std::string pattern = (temporaryBase() / "zorvik-test-XXXXXX").string();
-  if (mkdtemp(pattern.data()) == nullptr) throw std::runtime_error("cannot make a temporary folder");
-  return pattern + "/";
+  std::random_device seed;
+  std::mt19937_64 draw(seed());
+  for (const std::filesystem::path& base : temporaryBases()) {
+    for (int attempt = 0; attempt < 100; ++attempt) {
+      std::string name = "zorvik-test-" + std::to_string(draw() % 1000000000000u);
+      std::filesystem::path folder = base / name;
+      std::error_code error;
+      if (std::filesystem::create_directory(folder, error)) return inRunsCase(folder.string()) + kSeparator;
+      if (error) break;  // not writable here
+    }
+  }
+  throw std::runtime_error("cannot make a temporary folder");
 }
 
 }  // namespace
 
 GameTest::GameTest()
     : root(makeTemporaryFolder()),
-      gameDirectory(root + "game/"),
-      currentDirectory(root + "cwd/"),
+      gameDirectory(folder("game")),
+      currentDirectory(folder("cwd")),
       game(gameDirectory) {
   std::filesystem::create_directory(gameDirectory);
   std::filesystem::create_directory(currentDirectory);

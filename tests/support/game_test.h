@@ -9,15 +9,20 @@
 
 #include "gamekit/game_builder.h"
 #include "gamekit/outbox_reader.h"
+#include "platform/platform_conventions.h"
 #include "platform/testing/captured_console.h"
 #include "platform/testing/fault_injecting_system_calls.h"
 #include "platform/testing/fixed_clock.h"
 #include "platform/testing/scripted_random.h"
 #include "state/run_context.h"
+#include "support/foundation_helpers.h"
 
 namespace zorvik::testing {
 
 using gamekit::Bytes;
+
+// What ends a directory on this platform: "/", or "\\" on Windows.
+inline const std::string kSeparator(1, kNativePaths.separator);
 
 // A game directory of its own for each test, in a fresh temporary folder,
 // with the platform doubles that a run goes through: the system calls (which
@@ -42,6 +47,8 @@ class GameTest : public ::testing::Test {
   PlanetRecord& placeStadiumOrder();
 
   std::string pathOf(const std::string& name) const { return gameDirectory + name; }
+  // root + name as a directory, in the run's case, ending in the separator.
+  std::string folder(const std::string& name) const { return root + inRunsCase(name) + kSeparator; }
   Bytes bytesOf(const std::string& name) const { return gamekit::readBytes(pathOf(name)); }
   bool exists(const std::string& name) const { return gamekit::fileExists(pathOf(name)); }
   std::vector<gamekit::OutboxMessage> outbox() const { return gamekit::readOutbox(gameDirectory); }
@@ -49,9 +56,9 @@ class GameTest : public ::testing::Test {
   // The second line of the newest log entry, without its line end.
   std::string lastLogLine() const;
 
-  std::string root;              // the temporary folder, ending in '/'
-  std::string gameDirectory;     // root + "game/"
-  std::string currentDirectory;  // root + "cwd/": where relative paths go
+  std::string root;              // the temporary folder, ending in the separator
+  std::string gameDirectory;     // folder("game")
+  std::string currentDirectory;  // folder("cwd"): where relative paths go
   gamekit::GameBuilder game;
   FaultInjectingSystemCalls system;
   CapturedConsole console;

@@ -28,9 +28,9 @@ class ShipsGameTest : public GameTest {
   }
 
   // Calls of operation on files of this name (last path component) so far.
-  long callsOn(Operation operation, const std::string& name) const {
+  int callsOn(Operation operation, const std::string& name) const {
     auto names = system.touched(operation);
-    return std::count(names.begin(), names.end(), name);
+    return static_cast<int>(std::count(names.begin(), names.end(), name));
   }
 
   // Puts what the last run left in SHIP.HST into the builder, so that a test

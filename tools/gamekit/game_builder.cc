@@ -38,8 +38,13 @@ std::string lower(std::string name) {
 
 }  // namespace
 
-GameBuilder::GameBuilder(std::string directory) : directory_(std::move(directory)) {
-  if (!directory_.empty() && directory_.back() != '/') directory_ += '/';
+std::string asDirectory(std::string directory) {
+  bool ended = !directory.empty() && kNativeSeparators.find(directory.back()) != std::string_view::npos;
+  if (!directory.empty() && !ended) directory += kNativePaths.separator;
+  return directory;
+}
+
+GameBuilder::GameBuilder(std::string directory) : directory_(asDirectory(std::move(directory))) {
   planets_.resize(kPlanetCount);
   for (int i = 1; i <= kPlanetCount; ++i) {
     PlanetRecord& record = planets_[static_cast<std::size_t>(i - 1)];

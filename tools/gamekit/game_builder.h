@@ -11,6 +11,7 @@
 #include "hostfiles/hull_record.h"
 #include "hostfiles/planet_record.h"
 #include "hostfiles/ship_record.h"
+#include "platform/platform_conventions.h"
 #include "state/addon_config.h"
 #include "state/building_tables.h"
 
@@ -75,6 +76,9 @@ class GameBuilder {
 // Typical settings for a game that uses the add-on: every building costs
 // something and has an effect, both ship rules off.
 AddonConfig typicalConfig();
+
+// directory ending in a separator ("/" or the platform's), unless empty.
+std::string asDirectory(std::string directory);
 
 // Reading back what a run left.
 Bytes readBytes(const std::string& path);  // empty when missing

@@ -15,7 +15,7 @@ std::int32_t int32At(const Bytes& bytes, std::size_t offset) {
 }  // namespace
 
 std::vector<OutboxMessage> readOutbox(const std::string& directory) {
-  std::string prefix = directory.empty() || directory.back() == '/' ? directory : directory + "/";
+  std::string prefix = asDirectory(directory);
   Bytes index = readBytes(findIgnoringCase(prefix, "MESSPNT.TMP"));
   Bytes texts = readBytes(findIgnoringCase(prefix, "MESS.TMP"));
   std::vector<OutboxMessage> messages;

@@ -7,13 +7,17 @@
 
 namespace zorvik::testing {
 
-// Console text as a string. Colour changes are kept apart, as "<4>" and "<7>"
-// marks in coloured, so that text compares as the user reads it.
+// Console text as a string. text() is what the user reads: the console's
+// line end shows as "\n" on every platform. Colour changes are kept apart,
+// as "<4>" and "<7>" marks in coloured(); written() holds the bytes exactly
+// as they were written.
 class CapturedConsole : public ConsoleSink {
  public:
   void write(std::string_view text) override {
-    text_ += text;
-    coloured_ += text;
+    written_ += text;
+    std::string readable = asRead(text);
+    text_ += readable;
+    coloured_ += readable;
   }
   void setColour(Colour colour) override {
     coloured_ += '<';
@@ -23,10 +27,26 @@ class CapturedConsole : public ConsoleSink {
 
   const std::string& text() const { return text_; }
   const std::string& coloured() const { return coloured_; }
+  const std::string& written() const { return written_; }
 
  private:
+  static std::string asRead(std::string_view text) {
+    std::string readable;
+    while (!text.empty()) {
+      if (text.starts_with(Console::kLineEnd)) {
+        readable += '\n';
+        text.remove_prefix(Console::kLineEnd.size());
+        continue;
+      }
+      readable += text.front();
+      text.remove_prefix(1);
+    }
+    return readable;
+  }
+
   std::string text_;
   std::string coloured_;
+  std::string written_;
 };
 
 }  // namespace zorvik::testing

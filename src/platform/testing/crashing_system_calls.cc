@@ -6,6 +6,8 @@
 #include <fstream>
 #include <iterator>
 
+#include "platform/platform_conventions.h"
+
 namespace zorvik::testing {
 
 namespace {
@@ -36,12 +38,13 @@ std::int64_t sizeOf(const std::string& path) {
 }
 
 std::string parentOf(const std::string& path) {
-  std::size_t slash = path.find_last_of('/');
-  return slash == std::string::npos ? std::string() : path.substr(0, slash + 1);
+  std::size_t separator = path.find_last_of(kNativeSeparators);
+  return separator == std::string::npos ? std::string() : path.substr(0, separator + 1);
 }
 
 std::string asDirectory(std::string directory) {
-  if (!directory.empty() && directory.back() != '/') directory += '/';
+  bool ended = !directory.empty() && kNativeSeparators.find(directory.back()) != std::string_view::npos;
+  if (!directory.empty() && !ended) directory += kNativePaths.separator;
   return directory;
 }
 

@@ -2,14 +2,21 @@
 
 #include <algorithm>
 #include <cerrno>
+#include <filesystem>
+
+#include "platform/platform_conventions.h"
 
 namespace zorvik::testing {
 
 namespace {
 
 std::string lastComponent(const std::string& path) {
-  std::size_t slash = path.find_last_of('/');
-  return slash == std::string::npos ? path : path.substr(slash + 1);
+  std::size_t separator = path.find_last_of(kNativeSeparators);
+  return separator == std::string::npos ? path : path.substr(separator + 1);
+}
+
+bool endsInSeparator(const std::string& path) {
+  return !path.empty() && kNativeSeparators.find(path.back()) != std::string_view::npos;
 }
 
 }  // namespace
@@ -42,9 +49,9 @@ int FaultInjectingSystemCalls::count(Operation operation, const std::string& suf
 }
 
 std::string FaultInjectingSystemCalls::resolve(const std::string& path) const {
-  if (currentDirectory_.empty() || (!path.empty() && path[0] == '/')) return path;
+  if (currentDirectory_.empty() || std::filesystem::path(path).is_absolute()) return path;
   std::string base = currentDirectory_;
-  if (base.back() != '/') base += '/';
+  if (!endsInSeparator(base)) base += kNativePaths.separator;
   return base + path;
 }
 
@@ -87,75 +94,75 @@ SystemCalls::Result FaultInjectingSystemCalls::open(const std::string& path, Ope
   bool refused = access != OpenAccess::readOnly &&
                  std::find(readOnly_.begin(), readOnly_.end(), real) != readOnly_.end();
   if (refused) return leave(Result{0, EACCES});
-  Result opened = leave(real_.open(real, access, create));
+  Result opened = leave(real_->open(real, access, create));
   if (opened.ok()) openFiles_[static_cast<int>(opened.value)] = real;
   return opened;
 }
 
 SystemCalls::Status FaultInjectingSystemCalls::status(int fd) {
   if (int error = enter(Operation::status, pathOf(fd))) return {EntryKind::other, 0, error};
-  return leave(real_.status(fd));
+  return leave(real_->status(fd));
 }
 
 SystemCalls::Result FaultInjectingSystemCalls::readAt(int fd, std::uint8_t* buffer, std::size_t count,
                                                       std::int64_t offset) {
   if (int error = enter(Operation::read, pathOf(fd))) return {0, error};
-  return leave(real_.readAt(fd, buffer, count, offset));
+  return leave(real_->readAt(fd, buffer, count, offset));
 }
 
 SystemCalls::Result FaultInjectingSystemCalls::writeAt(int fd, const std::uint8_t* buffer, std::size_t count,
                                                        std::int64_t offset) {
   if (int error = enter(Operation::write, pathOf(fd))) return {0, error};
-  return leave(real_.writeAt(fd, buffer, count, offset));
+  return leave(real_->writeAt(fd, buffer, count, offset));
 }
 
 SystemCalls::Result FaultInjectingSystemCalls::truncate(int fd, std::int64_t size) {
   if (int error = enter(Operation::truncate, pathOf(fd))) return {0, error};
-  return leave(real_.truncate(fd, size));
+  return leave(real_->truncate(fd, size));
 }
 
 SystemCalls::Result FaultInjectingSystemCalls::sync(int fd) {
   if (int error = enter(Operation::sync, pathOf(fd))) return {0, error};
-  return leave(real_.sync(fd));
+  return leave(real_->sync(fd));
 }
 
 SystemCalls::Result FaultInjectingSystemCalls::close(int fd) {
   std::string path = pathOf(fd);
   openFiles_.erase(fd);
   int error = enter(Operation::close, path);
-  Result result = real_.close(fd);
+  Result result = real_->close(fd);
   return leave(error != 0 ? Result{0, error} : result);
 }
 
 SystemCalls::Result FaultInjectingSystemCalls::remove(const std::string& path) {
   std::string real = resolve(path);
   if (int error = enter(Operation::remove, real)) return {0, error};
-  return leave(real_.remove(real));
+  return leave(real_->remove(real));
 }
 
 SystemCalls::Result FaultInjectingSystemCalls::rename(const std::string& from, const std::string& to) {
   std::string realFrom = resolve(from);
   if (int error = enter(Operation::rename, realFrom)) return {0, error};
-  return leave(real_.rename(realFrom, resolve(to)));
+  return leave(real_->rename(realFrom, resolve(to)));
 }
 
 SystemCalls::Result FaultInjectingSystemCalls::listDirectory(const std::string& directory,
                                                              std::vector<std::string>& names) {
   std::string real = directory.empty() ? resolve(".") : resolve(directory);
   if (int error = enter(Operation::list, real)) return {0, error};
-  return leave(real_.listDirectory(real, names));
+  return leave(real_->listDirectory(real, names));
 }
 
 SystemCalls::Result FaultInjectingSystemCalls::syncDirectory(const std::string& directory) {
   std::string real = directory.empty() ? resolve(".") : resolve(directory);
   if (int error = enter(Operation::syncDirectory, real)) return {0, error};
-  return leave(real_.syncDirectory(real));
+  return leave(real_->syncDirectory(real));
 }
 
 SystemCalls::Result FaultInjectingSystemCalls::lockDirectory(const std::string& directory) {
   std::string real = directory.empty() ? resolve(".") : resolve(directory);
   if (int error = enter(Operation::lock, real)) return {0, error};
-  Result locked = leave(real_.lockDirectory(real));
+  Result locked = leave(real_->lockDirectory(real));
   if (locked.ok()) openFiles_[static_cast<int>(locked.value)] = real;
   return locked;
 }
@@ -164,21 +171,21 @@ SystemCalls::Result FaultInjectingSystemCalls::unlock(int handle) {
   std::string path = pathOf(handle);
   openFiles_.erase(handle);
   int error = enter(Operation::unlock, path);
-  Result result = real_.unlock(handle);
+  Result result = real_->unlock(handle);
   return leave(error != 0 ? Result{0, error} : result);
 }
 
 SystemCalls::Result FaultInjectingSystemCalls::modificationTime(const std::string& path) {
   std::string real = resolve(path);
   if (int error = enter(Operation::modificationTime, real)) return {0, error};
-  return leave(real_.modificationTime(real));
+  return leave(real_->modificationTime(real));
 }
 
 SystemCalls::Result FaultInjectingSystemCalls::currentDirectory(std::string& path) {
   if (int error = enter(Operation::currentDirectory, currentDirectory_)) return {0, error};
-  if (currentDirectory_.empty()) return leave(real_.currentDirectory(path));
+  if (currentDirectory_.empty()) return leave(real_->currentDirectory(path));
   path = currentDirectory_;
-  if (path.back() != '/') path += '/';
+  if (!endsInSeparator(path)) path += kNativePaths.separator;
   return leave(Result{0, 0});
 }
 

@@ -1,10 +1,11 @@
 #pragma once
 
 #include <map>
+#include <memory>
 #include <string>
 #include <vector>
 
-#include "platform/posix_system_calls.h"
+#include "platform/native_process.h"
 
 namespace zorvik::testing {
 
@@ -13,7 +14,7 @@ enum class Operation {
   modificationTime, currentDirectory
 };
 
-// The operating system with faults on demand, for tests: it can refuse rights
+// The operating system (the native one of the platform) with faults on demand, for tests: it can refuse rights
 // on chosen files, fail a chosen call with a chosen errno, place the current
 // directory elsewhere, and it records which files each operation touched.
 class FaultInjectingSystemCalls : public SystemCalls {
@@ -61,7 +62,7 @@ class FaultInjectingSystemCalls : public SystemCalls {
   Result unlock(int handle) override;
   Result modificationTime(const std::string& path) override;
   Result currentDirectory(std::string& path) override;
-  std::string describe(int error) override { return real_.describe(error); }
+  std::string describe(int error) override { return real_->describe(error); }
 
  private:
   struct Fault {
@@ -84,7 +85,7 @@ class FaultInjectingSystemCalls : public SystemCalls {
     return outcome;
   }
 
-  PosixSystemCalls real_;
+  std::unique_ptr<SystemCalls> real_ = native::systemCalls();
   std::string currentDirectory_;
   std::vector<std::string> readOnly_;
   std::vector<Fault> faults_;
