@@ -184,7 +184,9 @@ void ChangeJournal::keep(const Key& key, Original& file, std::int64_t from, std:
     entry.place = key.first;
     entry.name = key.second;
     entry.offset = start;
-    stage(entry, static_cast<std::size_t>(end - start), [&](std::span<std::uint8_t> room) { read.read(start, room); });
+    // A named copy: clang before 16 cannot capture a structured binding.
+    std::int64_t readFrom = start;
+    stage(entry, static_cast<std::size_t>(end - start), [&](std::span<std::uint8_t> room) { read.read(readFrom, room); });
     file.kept.emplace_back(start, end);
   }
   // In order, and touching ranges joined, so that one range answers covers().
@@ -350,7 +352,11 @@ void ChangeJournal::undo() {
     return;
   }
   UndoPlaces places{gameDirectory_, currentDirectory_};
-  undoAll(files_, places, entries_, *journal_);
+  // The run changed the files through a file system of its own, so what this
+  // one remembers of them (their sizes, from a recovery at start-up) is out of
+  // date: the undo asks the files themselves.
+  FileSystem asTheyAre(files_.system());
+  undoAll(asTheyAre, places, entries_, *journal_);
   removeJournal(files_, gameDirectory_, *journal_);
   journal_.reset();
   entries_.clear();

@@ -56,6 +56,12 @@ bool makesSense(const Entry& entry) {
   if (!isPlainName(entry.name)) return false;
   if (entry.kind == Kind::renamed && !isPlainName(entry.newName)) return false;
   if (entry.kind != Kind::originalBytes && entry.dataLength != 0) return false;
+  // The journal itself: undoing an entry about it would cut or remove the
+  // journal in the middle of its own undo.
+  if (equalIgnoringAsciiCase(entry.name, "ZORVIK.JNL") ||
+      (entry.kind == Kind::renamed && equalIgnoringAsciiCase(entry.newName, "ZORVIK.JNL"))) {
+    return false;
+  }
   // The only file a run touches outside the game directory.
   if (entry.place == Place::current && !equalIgnoringAsciiCase(entry.name, "HULLSPEC.DAT")) return false;
   return true;
@@ -73,6 +79,8 @@ std::optional<Entry> decodeFields(std::span<const std::uint8_t> part, std::size_
   entry.place = static_cast<Place>(place);
   std::size_t at = 2;
   for (std::string* name : {&entry.name, &entry.newName}) {
+    // A first name that fills the payload leaves no room for the second's length.
+    if (at + 2 > part.size()) return std::nullopt;
     std::size_t length = numberAt(part, at, 2);
     at += 2;
     if (length > kLongestName || at + length > part.size()) return std::nullopt;
