@@ -3,11 +3,13 @@
 // the journals that a busy turn leaves when it is cut off at many points.
 #include <cstdio>
 #include <filesystem>
+#include <memory>
 #include <string>
 
 #include "fuzz_place.h"
 #include "gamekit/game_builder.h"
 #include "hostfiles/little_endian.h"
+#include "platform/native_process.h"
 #include "platform/testing/captured_console.h"
 #include "platform/testing/crashing_system_calls.h"
 #include "platform/testing/fixed_clock.h"
@@ -154,8 +156,8 @@ std::optional<Crash> crashAfter(const FuzzPlace& place, std::size_t k, CrashingS
     if (gamekit::fileExists(path)) crash.left.files[slot] = gamekit::readBytes(path);
   }
   crash.journalBytes = *crash.left.files[kJournal];
-  PosixSystemCalls system;
-  FileSystem files(system);
+  std::unique_ptr<SystemCalls> system = native::systemCalls();
+  FileSystem files(*system);
   std::optional<File> journalFile = files.openEntry(place.game, std::string(ChangeJournal::kName), false);
   crash.contents = journal::readJournal(*journalFile);
   journalFile->close();

@@ -1,0 +1,97 @@
+// The readers of zrvtool on a game directory made from the input (the same
+// input as fuzz_turn's, see turn_input.h): config, buildings, messages (all
+// and one player's), log (all and the last few) and check.
+//
+// Properties: each either gives its facts or fails with the tool's own
+// failure, which names a file (never another exception, a crash or a
+// sanitizer finding); the facts print as text and as JSON that reads back;
+// nothing in either directory changes.
+#include <cstdint>
+#include <exception>
+#include <functional>
+#include <sstream>
+#include <string>
+
+#include "commands/preflight_check.h"
+#include "commands/report_output.h"
+#include "commands/show_buildings.h"
+#include "commands/show_config.h"
+#include "commands/show_log.h"
+#include "commands/show_messages.h"
+#include "fuzz_place.h"
+#include "gamefiles/game_reader.h"
+#include "gamefiles/tool_failure.h"
+#include "platform/run_failure.h"
+
+namespace zorvik::fuzz {
+namespace {
+
+using tools::GameReader;
+using tools::Json;
+
+struct Reader {
+  const char* name;
+  std::function<Json(GameReader& game, GameReader& current)> facts;
+  void (*print)(const Json& facts, std::ostream& out);
+};
+
+const Reader kReaders[] = {
+    {"config", [](GameReader& game, GameReader&) { return tools::configFacts(game); }, tools::printConfig},
+    {"buildings", [](GameReader& game, GameReader&) { return tools::buildingFacts(game); }, tools::printBuildings},
+    {"messages", [](GameReader& game, GameReader&) { return tools::messageFacts(game, std::nullopt); },
+     tools::printMessages},
+    {"messages --player 3", [](GameReader& game, GameReader&) { return tools::messageFacts(game, 3); },
+     tools::printMessages},
+    {"log", [](GameReader& game, GameReader&) { return tools::logFacts(game, std::nullopt); }, tools::printLog},
+    {"log --last 2", [](GameReader& game, GameReader&) { return tools::logFacts(game, 2); }, tools::printLog},
+    {"check", [](GameReader& game, GameReader& current) { return tools::checkFacts(game, current); },
+     tools::printCheck},
+};
+
+void checkReader(const Reader& reader, const FuzzPlace& place) {
+  std::string command = reader.name;
+  ConfinedSystemCalls calls(place);
+  GameReader game(calls, place.game);
+  GameReader current(calls, place.current);
+  Json facts;
+  try {
+    facts = reader.facts(game, current);
+  } catch (const tools::ToolFailure& failure) {
+    std::string said = failure.what();
+    require(!said.empty(), command + " failed without saying why");
+    return;
+  } catch (const RunFailure& failure) {
+    // The journal and state readers that the tools share with a turn.
+    require(failure.number() != 0, command + " failed with number 0");
+    return;
+  } catch (const std::exception& fault) {
+    require(false, command + " threw " + fault.what());
+  }
+  std::ostringstream text;
+  reader.print(facts, text);
+  std::ostringstream json;
+  tools::writeJson(facts, json);
+  Json again = Json::parse(json.str(), nullptr, false);
+  require(!again.is_discarded(), command + " wrote JSON that does not read back");
+  require(again == facts, command + " wrote JSON that reads back as other facts");
+  require(calls.firstEscape().empty(), command + " changed " + calls.firstEscape());
+}
+
+}  // namespace
+}  // namespace zorvik::fuzz
+
+extern "C" int LLVMFuzzerInitialize(int*, char***) {
+  zorvik::fuzz::fuzzPlace();
+  zorvik::fuzz::baseGame(zorvik::fuzz::Base::busy);
+  return 0;
+}
+
+extern "C" int LLVMFuzzerTestOneInput(const std::uint8_t* data, std::size_t size) {
+  using namespace zorvik::fuzz;
+  const FuzzPlace& place = placeForInput();
+  writeGame(place, decodeTurnInput({data, size}, place.current));
+  zorvik::testing::DirectoryBytes before = snapshot(place);
+  for (const Reader& reader : kReaders) checkReader(reader, place);
+  require(snapshot(place) == before, "a reader changed a file of the game");
+  return 0;
+}
