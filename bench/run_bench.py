@@ -396,7 +396,7 @@ def report(bench: Bench, names: list[str], rounds: int, cpu: int) -> int:
 
     if has_other:
         shared, static = ("", " other") if runtime == "shared" else (" other", "")
-        print("\nStart-up: the C++ runtime linked statically (-static-libstdc++ -static-libgcc) or shared"
+        print("\nStart-up: the program linked fully static (-static) or against the shared libraries"
               f" (zorvik is built {runtime})")
         for label, key in (("typical turn", "typical"), ("empty C++ program", "empty")):
             print(f"  {label:48} shared {spread_text(samples[key + shared])}   "

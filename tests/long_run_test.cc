@@ -21,8 +21,10 @@
 namespace zorvik::testing {
 namespace {
 
-#ifdef ZORVIK_SANITIZED_BUILD
+#if defined(ZORVIK_SANITIZED_BUILD)
 constexpr int kTurns = 250;  // the sanitizers make every turn several times slower
+#elif defined(_WIN32)
+constexpr int kTurns = 100;  // under Wine a turn and its checks take half a second
 #else
 constexpr int kTurns = 1000;
 #endif

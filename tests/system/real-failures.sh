@@ -20,7 +20,8 @@ else
 fi
 build=$(cd "${1:?usage: $0 BUILD-DIRECTORY}" && pwd)
 zorvik="$build/zorvik"
-make_game="$build/tools/make_sample_game"
+zrvtool="$build/tools/zrvtool"
+zrvsetup="$build/tools/zrvsetup"
 here=$(cd "$(dirname "$0")" && pwd)
 script="$here/$(basename "$0")"
 
@@ -49,7 +50,8 @@ same_tree() {
 fresh_game() {
   rm -rf "$1/game" "$1/cwd" "$1/before"
   mkdir -p "$1/cwd" "$1/before"
-  "$make_game" "$1/game" >/dev/null
+  "$zrvtool" sample "$1/game" >/dev/null
+  "$zrvsetup" --set birdmenCloakFreighters=1 --set randomJumpHull=15 "$1/game" >/dev/null
 }
 keep_before() {
   rm -rf "$1/before"
