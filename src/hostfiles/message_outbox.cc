@@ -1,7 +1,6 @@
 #include "hostfiles/message_outbox.h"
 
 #include <array>
-#include <vector>
 
 #include "hostfiles/game_limits.h"
 #include "hostfiles/little_endian.h"
@@ -75,9 +74,8 @@ std::int32_t MessageOutbox::addIndexEntry(std::int16_t recipient, std::int16_t l
 }
 
 void MessageOutbox::send(std::int16_t recipient, std::string_view kindTag, std::int16_t id, std::string_view text) {
-  std::string message;
-  message.reserve(8 + text.size());
-  message = "(-";
+  std::string& message = message_;
+  message.assign("(-");
   appendText(message, kindTag);
   appendText(message, outbox::threeDigitId(id));
   appendText(message, ")");
@@ -85,12 +83,15 @@ void MessageOutbox::send(std::int16_t recipient, std::string_view kindTag, std::
   if (!isPlayer(recipient)) return;
 
   std::int32_t start = addIndexEntry(recipient, static_cast<std::int16_t>(message.size()));
-  std::vector<std::uint8_t> encoded(message.size());
-  for (std::size_t k = 0; k < message.size(); ++k) {
-    encoded[k] = outbox::encodeByte(static_cast<std::uint8_t>(message[k]));
-  }
+  // Plain pointers: a store through a byte pointer could alias the
+  // containers' own fields, which would be read again for every byte.
+  std::size_t length = message.size();
+  encoded_.resize(length);
+  const char* from = message.data();
+  std::uint8_t* to = encoded_.data();
+  for (std::size_t k = 0; k < length; ++k) to[k] = outbox::encodeByte(static_cast<std::uint8_t>(from[k]));
   File texts = game_->open("MESS.TMP");
-  texts.write(std::int64_t{start} - 1, encoded);
+  texts.write(std::int64_t{start} - 1, encoded_);
   texts.close();
 }
 

@@ -4,6 +4,7 @@
 #include <optional>
 #include <string>
 #include <string_view>
+#include <vector>
 
 #include "platform/folder.h"
 
@@ -44,6 +45,9 @@ class MessageOutbox {
 
   const Folder* game_;
   std::optional<IndexEnd> written_;
+  // Kept from message to message: a turn may send thousands.
+  std::string message_;
+  std::vector<std::uint8_t> encoded_;
 };
 
 inline void sendPlayerMessage(MessageOutbox& outbox, std::int16_t recipient, std::string_view kindTag,

@@ -16,7 +16,12 @@ bool refusedForRights(int error) { return error == EACCES || error == EPERM || e
 
 }  // namespace
 
-FileSystem::Directory& FileSystem::directoryOf(const std::string& directory) { return directories_[directory]; }
+FileSystem::Directory& FileSystem::directoryOf(const std::string& directory) {
+  if (lastDirectory_ == nullptr || lastDirectory_->first != directory) {
+    lastDirectory_ = &*directories_.try_emplace(directory).first;
+  }
+  return lastDirectory_->second;
+}
 
 FileSlot& FileSystem::slotOf(Directory& known, const std::string& directory, const std::string& entry) {
   auto found = known.slots.find(entry);

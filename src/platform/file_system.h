@@ -30,6 +30,9 @@ namespace zorvik {
 class FileSystem {
  public:
   explicit FileSystem(SystemCalls& system) : system_(system) {}
+  // Files and the last directory point into it.
+  FileSystem(const FileSystem&) = delete;
+  FileSystem& operator=(const FileSystem&) = delete;
 
   // Opens for reading and writing, creating a missing file with size 0. An
   // open refused for lack of rights is retried write-only, then read-only.
@@ -87,6 +90,9 @@ class FileSystem {
   SystemCalls& system_;
   ChangeObserver* observer_ = nullptr;
   std::unordered_map<std::string, Directory> directories_;
+  // A turn opens thousands of files in one directory: the last one asked for
+  // is found without hashing its path again (map entries never move).
+  std::pair<const std::string, Directory>* lastDirectory_ = nullptr;
 };
 
 }  // namespace zorvik

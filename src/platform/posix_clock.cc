@@ -11,13 +11,19 @@ struct LocalNow {
   long nanoseconds = 0;
 };
 
+// The random source asks for the time at every draw; the calendar fields
+// change only with the second, and working them out costs far more than
+// reading the time.
 LocalNow localNow() {
+  static thread_local time_t fieldsSecond = -1;
+  static thread_local std::tm fields{};
   timespec now{};
   clock_gettime(CLOCK_REALTIME, &now);
-  LocalNow result;
-  localtime_r(&now.tv_sec, &result.fields);
-  result.nanoseconds = now.tv_nsec;
-  return result;
+  if (now.tv_sec != fieldsSecond) {
+    localtime_r(&now.tv_sec, &fields);
+    fieldsSecond = now.tv_sec;
+  }
+  return {fields, now.tv_nsec};
 }
 
 }  // namespace
