@@ -159,4 +159,9 @@ void require(bool holds, const std::string& what) {
   std::abort();
 }
 
+void prepareTurnTargets() {
+  fuzzPlace();
+  baseGame(Base::busy);
+}
+
 }  // namespace zorvik::fuzz

@@ -22,6 +22,11 @@ const FuzzPlace& fuzzPlace();
 // file-size limit fails as it does in the program, instead of a signal.
 const FuzzPlace& placeForInput();
 
+// For the targets that take a turn's input (fuzz_turn, fuzz_readers): makes
+// the place and the busy base game before the first input, which would
+// otherwise pay for them.
+void prepareTurnTargets();
+
 // Empties both directories and writes the files of game into them.
 void writeGame(const FuzzPlace& place, const GameFiles& game);
 // Every file of both directories, as the tests compare them.

@@ -81,8 +81,7 @@ void checkReader(const Reader& reader, const FuzzPlace& place) {
 }  // namespace zorvik::fuzz
 
 extern "C" int LLVMFuzzerInitialize(int*, char***) {
-  zorvik::fuzz::fuzzPlace();
-  zorvik::fuzz::baseGame(zorvik::fuzz::Base::busy);
+  zorvik::fuzz::prepareTurnTargets();
   return 0;
 }
 

@@ -129,8 +129,7 @@ void checkTurn(const GameFiles& game) {
 }  // namespace zorvik::fuzz
 
 extern "C" int LLVMFuzzerInitialize(int*, char***) {
-  zorvik::fuzz::fuzzPlace();
-  zorvik::fuzz::baseGame(zorvik::fuzz::Base::busy);
+  zorvik::fuzz::prepareTurnTargets();
   return 0;
 }
 
