@@ -38,9 +38,7 @@ std::string lower(std::string name) {
 
 }  // namespace
 
-std::string asDirectory(std::string directory) { return withSeparator(std::move(directory)); }
-
-GameBuilder::GameBuilder(std::string directory) : directory_(asDirectory(std::move(directory))) {
+GameBuilder::GameBuilder(std::string directory) : directory_(withSeparator(std::move(directory))) {
   planets_.resize(kPlanetCount);
   for (int i = 1; i <= kPlanetCount; ++i) {
     PlanetRecord& record = planets_[static_cast<std::size_t>(i - 1)];

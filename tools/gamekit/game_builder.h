@@ -77,9 +77,6 @@ class GameBuilder {
 // something and has an effect, both ship rules off.
 AddonConfig typicalConfig();
 
-// directory ending in a separator ("/" or the platform's), unless empty.
-std::string asDirectory(std::string directory);
-
 // Reading back what a run left.
 Bytes readBytes(const std::string& path);  // empty when missing
 bool fileExists(const std::string& path);

@@ -42,12 +42,6 @@ std::string parentOf(const std::string& path) {
   return separator == std::string::npos ? std::string() : path.substr(0, separator + 1);
 }
 
-std::string asDirectory(std::string directory) {
-  bool ended = !directory.empty() && kNativeSeparators.find(directory.back()) != std::string_view::npos;
-  if (!directory.empty() && !ended) directory += kNativePaths.separator;
-  return directory;
-}
-
 }  // namespace
 
 CrashingSystemCalls::Change CrashingSystemCalls::changeOf(Change::Kind kind, const std::string& path) {
@@ -213,9 +207,9 @@ SystemCalls::Result CrashingSystemCalls::syncDirectory(const std::string& direct
   if (dead()) return {0, EIO};
   Result result = FaultInjectingSystemCalls::syncDirectory(directory);
   if (!result.ok()) return result;
-  std::string real = asDirectory(realPath(directory));
+  std::string real = withSeparator(realPath(directory));
   for (Change& change : changes_) {
-    if (change.kind != Change::Kind::data && asDirectory(parentOf(change.path)) == real) change.durable = true;
+    if (change.kind != Change::Kind::data && withSeparator(parentOf(change.path)) == real) change.durable = true;
   }
   return result;
 }
