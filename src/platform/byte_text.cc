@@ -32,4 +32,24 @@ std::string signedDecimal(std::int64_t value) {
   return text;
 }
 
+std::string asciiLowered(std::string_view text) {
+  std::string lowered(text);
+  for (char& c : lowered) c = asciiLower(c);
+  return lowered;
+}
+
+std::string asciiUppered(std::string_view text) {
+  std::string uppered(text);
+  for (char& c : uppered) c = asciiUpper(c);
+  return uppered;
+}
+
+bool equalsIgnoringAsciiCase(std::string_view a, std::string_view b) {
+  if (a.size() != b.size()) return false;
+  for (std::size_t k = 0; k < a.size(); ++k) {
+    if (asciiLower(a[k]) != asciiLower(b[k])) return false;
+  }
+  return true;
+}
+
 }  // namespace zorvik

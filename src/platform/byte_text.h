@@ -29,4 +29,12 @@ inline std::span<const std::uint8_t> textBytes(std::string_view text) {
   return {reinterpret_cast<const std::uint8_t*>(text.data()), text.size()};
 }
 
+// ASCII letter case only: names in the game's files are bytes, and a byte
+// above 127 is never a letter here whatever the locale says.
+constexpr char asciiLower(char c) { return (c >= 'A' && c <= 'Z') ? static_cast<char>(c - 'A' + 'a') : c; }
+constexpr char asciiUpper(char c) { return (c >= 'a' && c <= 'z') ? static_cast<char>(c - 'a' + 'A') : c; }
+std::string asciiLowered(std::string_view text);
+std::string asciiUppered(std::string_view text);
+bool equalsIgnoringAsciiCase(std::string_view a, std::string_view b);
+
 }  // namespace zorvik
