@@ -1,20 +1,21 @@
 #pragma once
 
 #include <cstdint>
-#include <map>
 #include <ostream>
 #include <string>
 #include <vector>
 
-#include "platform/posix_system_calls.h"
+#include "platform/forwarding_system_calls.h"
 
 namespace zorvik::bench {
 
 // The operating system, with every call written down: operation, path, byte
 // range and outcome. The floor of a turn is made from this record; see
 // bench/README.md.
-class RecordingSystemCalls : public SystemCalls {
+class RecordingSystemCalls : public ForwardingSystemCalls {
  public:
+  RecordingSystemCalls();
+
   struct Call {
     std::string operation;
     int descriptor = -1;  // of the open file the call was made on
@@ -45,15 +46,13 @@ class RecordingSystemCalls : public SystemCalls {
   Result unlock(int handle) override;
   Result modificationTime(const std::string& path) override;
   Result currentDirectory(std::string& path) override;
-  std::string describe(int error) override { return real_.describe(error); }
 
  private:
   Result note(std::string operation, int descriptor, std::string path, std::int64_t offset, std::int64_t length,
               Result result, std::string detail = {});
-  std::string pathOf(int fd) const;
+  // The trace's name for a descriptor that is not open: "?".
+  std::string shownPathOf(int fd) const;
 
-  PosixSystemCalls real_;
-  std::map<int, std::string> openPaths_;
   std::vector<Call> calls_;
 };
 

@@ -57,11 +57,6 @@ bool CrashingSystemCalls::dead() {
   return crashed_;
 }
 
-std::string CrashingSystemCalls::pathOfDescriptor(int fd) const {
-  auto found = paths_.find(fd);
-  return found == paths_.end() ? std::string() : found->second;
-}
-
 void CrashingSystemCalls::crash() {
   crashed_ = true;
   if (mode_ == Mode::stopDead) return;
@@ -108,7 +103,6 @@ SystemCalls::Result CrashingSystemCalls::open(const std::string& path, OpenAcces
   bool existed = std::filesystem::exists(real);
   Result opened = FaultInjectingSystemCalls::open(path, access, create);
   if (!opened.ok()) return opened;
-  paths_[static_cast<int>(opened.value)] = real;
   if (!existed) changes_.push_back(changeOf(Change::Kind::created, real));
   return opened;
 }
@@ -127,7 +121,7 @@ SystemCalls::Result CrashingSystemCalls::readAt(int fd, std::uint8_t* buffer, st
 SystemCalls::Result CrashingSystemCalls::writeAt(int fd, const std::uint8_t* buffer, std::size_t count,
                                                  std::int64_t offset) {
   if (dead()) return {0, EIO};
-  std::string path = pathOfDescriptor(fd);
+  std::string path = pathOf(fd);
   Change change = changeOf(Change::Kind::data, path);
   change.offset = offset;
   change.sizeBefore = sizeOf(path);
@@ -143,7 +137,7 @@ SystemCalls::Result CrashingSystemCalls::writeAt(int fd, const std::uint8_t* buf
 
 SystemCalls::Result CrashingSystemCalls::truncate(int fd, std::int64_t size) {
   if (dead()) return {0, EIO};
-  std::string path = pathOfDescriptor(fd);
+  std::string path = pathOf(fd);
   Change change = changeOf(Change::Kind::data, path);
   change.offset = size;
   change.sizeBefore = sizeOf(path);
@@ -160,7 +154,7 @@ SystemCalls::Result CrashingSystemCalls::sync(int fd) {
   if (dead()) return {0, EIO};
   Result result = FaultInjectingSystemCalls::sync(fd);
   if (!result.ok()) return result;
-  std::string path = pathOfDescriptor(fd);
+  std::string path = pathOf(fd);
   for (Change& change : changes_) {
     if (change.kind == Change::Kind::data && change.path == path) change.durable = true;
   }
@@ -169,7 +163,6 @@ SystemCalls::Result CrashingSystemCalls::sync(int fd) {
 
 SystemCalls::Result CrashingSystemCalls::close(int fd) {
   // The descriptor goes with the process in any case.
-  paths_.erase(fd);
   if (dead()) {
     FaultInjectingSystemCalls::close(fd);
     return {0, EIO};

@@ -66,13 +66,11 @@ class CrashingSystemCalls : public FaultInjectingSystemCalls {
   bool dead();
   void crash();
   void undo(const Change& change);
-  std::string pathOfDescriptor(int fd) const;
 
   std::size_t crashAfter_;
   Mode mode_;
   std::size_t count_ = 0;
   bool crashed_ = false;
-  std::map<int, std::string> paths_;  // real paths of open descriptors
   std::vector<Change> changes_;
 };
 

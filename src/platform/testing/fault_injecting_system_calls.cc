@@ -4,6 +4,7 @@
 #include <cerrno>
 #include <filesystem>
 
+#include "platform/native_process.h"
 #include "platform/platform_conventions.h"
 
 namespace zorvik::testing {
@@ -20,6 +21,8 @@ bool endsInSeparator(const std::string& path) {
 }
 
 }  // namespace
+
+FaultInjectingSystemCalls::FaultInjectingSystemCalls() : ForwardingSystemCalls(native::systemCalls()) {}
 
 void FaultInjectingSystemCalls::failOn(Operation operation, std::string suffix, int error, int count,
                                        bool persistent) {
@@ -53,11 +56,6 @@ std::string FaultInjectingSystemCalls::resolve(const std::string& path) const {
   std::string base = currentDirectory_;
   if (!endsInSeparator(base)) base += kNativePaths.separator;
   return base + path;
-}
-
-std::string FaultInjectingSystemCalls::pathOf(int fd) const {
-  auto found = openFiles_.find(fd);
-  return found == openFiles_.end() ? std::string() : found->second;
 }
 
 void FaultInjectingSystemCalls::failCall(std::size_t number, int error, bool persistent) {
@@ -94,96 +92,90 @@ SystemCalls::Result FaultInjectingSystemCalls::open(const std::string& path, Ope
   bool refused = access != OpenAccess::readOnly &&
                  std::find(readOnly_.begin(), readOnly_.end(), real) != readOnly_.end();
   if (refused) return leave(Result{0, EACCES});
-  Result opened = leave(real_->open(real, access, create));
-  if (opened.ok()) openFiles_[static_cast<int>(opened.value)] = real;
-  return opened;
+  return leave(ForwardingSystemCalls::open(real, access, create));
 }
 
 SystemCalls::Status FaultInjectingSystemCalls::status(int fd) {
   if (int error = enter(Operation::status, pathOf(fd))) return {EntryKind::other, 0, error};
-  return leave(real_->status(fd));
+  return leave(ForwardingSystemCalls::status(fd));
 }
 
 SystemCalls::Result FaultInjectingSystemCalls::readAt(int fd, std::uint8_t* buffer, std::size_t count,
                                                       std::int64_t offset) {
   if (int error = enter(Operation::read, pathOf(fd))) return {0, error};
-  return leave(real_->readAt(fd, buffer, count, offset));
+  return leave(ForwardingSystemCalls::readAt(fd, buffer, count, offset));
 }
 
 SystemCalls::Result FaultInjectingSystemCalls::writeAt(int fd, const std::uint8_t* buffer, std::size_t count,
                                                        std::int64_t offset) {
   if (int error = enter(Operation::write, pathOf(fd))) return {0, error};
-  return leave(real_->writeAt(fd, buffer, count, offset));
+  return leave(ForwardingSystemCalls::writeAt(fd, buffer, count, offset));
 }
 
 SystemCalls::Result FaultInjectingSystemCalls::truncate(int fd, std::int64_t size) {
   if (int error = enter(Operation::truncate, pathOf(fd))) return {0, error};
-  return leave(real_->truncate(fd, size));
+  return leave(ForwardingSystemCalls::truncate(fd, size));
 }
 
 SystemCalls::Result FaultInjectingSystemCalls::sync(int fd) {
   if (int error = enter(Operation::sync, pathOf(fd))) return {0, error};
-  return leave(real_->sync(fd));
+  return leave(ForwardingSystemCalls::sync(fd));
 }
 
 SystemCalls::Result FaultInjectingSystemCalls::close(int fd) {
   std::string path = pathOf(fd);
-  openFiles_.erase(fd);
   int error = enter(Operation::close, path);
-  Result result = real_->close(fd);
+  Result result = ForwardingSystemCalls::close(fd);
   return leave(error != 0 ? Result{0, error} : result);
 }
 
 SystemCalls::Result FaultInjectingSystemCalls::remove(const std::string& path) {
   std::string real = resolve(path);
   if (int error = enter(Operation::remove, real)) return {0, error};
-  return leave(real_->remove(real));
+  return leave(ForwardingSystemCalls::remove(real));
 }
 
 SystemCalls::Result FaultInjectingSystemCalls::rename(const std::string& from, const std::string& to) {
   std::string realFrom = resolve(from);
   if (int error = enter(Operation::rename, realFrom)) return {0, error};
-  return leave(real_->rename(realFrom, resolve(to)));
+  return leave(ForwardingSystemCalls::rename(realFrom, resolve(to)));
 }
 
 SystemCalls::Result FaultInjectingSystemCalls::listDirectory(const std::string& directory,
                                                              std::vector<std::string>& names) {
   std::string real = directory.empty() ? resolve(".") : resolve(directory);
   if (int error = enter(Operation::list, real)) return {0, error};
-  return leave(real_->listDirectory(real, names));
+  return leave(ForwardingSystemCalls::listDirectory(real, names));
 }
 
 SystemCalls::Result FaultInjectingSystemCalls::syncDirectory(const std::string& directory) {
   std::string real = directory.empty() ? resolve(".") : resolve(directory);
   if (int error = enter(Operation::syncDirectory, real)) return {0, error};
-  return leave(real_->syncDirectory(real));
+  return leave(ForwardingSystemCalls::syncDirectory(real));
 }
 
 SystemCalls::Result FaultInjectingSystemCalls::lockDirectory(const std::string& directory) {
   std::string real = directory.empty() ? resolve(".") : resolve(directory);
   if (int error = enter(Operation::lock, real)) return {0, error};
-  Result locked = leave(real_->lockDirectory(real));
-  if (locked.ok()) openFiles_[static_cast<int>(locked.value)] = real;
-  return locked;
+  return leave(ForwardingSystemCalls::lockDirectory(real));
 }
 
 SystemCalls::Result FaultInjectingSystemCalls::unlock(int handle) {
   std::string path = pathOf(handle);
-  openFiles_.erase(handle);
   int error = enter(Operation::unlock, path);
-  Result result = real_->unlock(handle);
+  Result result = ForwardingSystemCalls::unlock(handle);
   return leave(error != 0 ? Result{0, error} : result);
 }
 
 SystemCalls::Result FaultInjectingSystemCalls::modificationTime(const std::string& path) {
   std::string real = resolve(path);
   if (int error = enter(Operation::modificationTime, real)) return {0, error};
-  return leave(real_->modificationTime(real));
+  return leave(ForwardingSystemCalls::modificationTime(real));
 }
 
 SystemCalls::Result FaultInjectingSystemCalls::currentDirectory(std::string& path) {
   if (int error = enter(Operation::currentDirectory, currentDirectory_)) return {0, error};
-  if (currentDirectory_.empty()) return leave(real_->currentDirectory(path));
+  if (currentDirectory_.empty()) return leave(ForwardingSystemCalls::currentDirectory(path));
   path = currentDirectory_;
   if (!endsInSeparator(path)) path += kNativePaths.separator;
   return leave(Result{0, 0});

@@ -5,7 +5,7 @@
 #include <string>
 #include <vector>
 
-#include "platform/native_process.h"
+#include "platform/forwarding_system_calls.h"
 
 namespace zorvik::testing {
 
@@ -17,8 +17,10 @@ enum class Operation {
 // The operating system (the native one of the platform) with faults on demand, for tests: it can refuse rights
 // on chosen files, fail a chosen call with a chosen errno, place the current
 // directory elsewhere, and it records which files each operation touched.
-class FaultInjectingSystemCalls : public SystemCalls {
+class FaultInjectingSystemCalls : public ForwardingSystemCalls {
  public:
+  FaultInjectingSystemCalls();
+
   struct Call {
     Operation operation;
     std::string path;
@@ -62,7 +64,6 @@ class FaultInjectingSystemCalls : public SystemCalls {
   Result unlock(int handle) override;
   Result modificationTime(const std::string& path) override;
   Result currentDirectory(std::string& path) override;
-  std::string describe(int error) override { return real_->describe(error); }
 
  private:
   struct Fault {
@@ -74,7 +75,6 @@ class FaultInjectingSystemCalls : public SystemCalls {
   };
 
   std::string resolve(const std::string& path) const;
-  std::string pathOf(int fd) const;
   // Records the call; returns the injected error, or 0.
   int enter(Operation operation, const std::string& path);
   int injectedError(Operation operation, const std::string& path);
@@ -85,14 +85,12 @@ class FaultInjectingSystemCalls : public SystemCalls {
     return outcome;
   }
 
-  std::unique_ptr<SystemCalls> real_ = native::systemCalls();
   std::string currentDirectory_;
   std::vector<std::string> readOnly_;
   std::vector<Fault> faults_;
   std::size_t failingCall_ = 0;
   int failingCallError_ = 0;
   bool failingCallPersists_ = false;
-  std::map<int, std::string> openFiles_;
   std::vector<Call> calls_;
 };
 
