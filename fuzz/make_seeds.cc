@@ -137,14 +137,14 @@ void playBusyTurn(const FuzzPlace& place, CrashingSystemCalls& calls) {
 }
 
 std::size_t busyTurnCalls(const FuzzPlace& place) {
-  CrashingSystemCalls counting(SIZE_MAX, CrashingSystemCalls::Mode::stopDead);
+  CrashingSystemCalls counting(SIZE_MAX, CrashingSystemCalls::kStopDead);
   playBusyTurn(place, counting);
   return counting.callsMade();
 }
 
 // The busy turn cut off after call k: the files it leaves.
-std::optional<Crash> crashAfter(const FuzzPlace& place, std::size_t k, CrashingSystemCalls::Mode mode) {
-  CrashingSystemCalls crashing(k, mode);
+std::optional<Crash> crashAfter(const FuzzPlace& place, std::size_t k, CrashingSystemCalls::Survival survival) {
+  CrashingSystemCalls crashing(k, survival);
   playBusyTurn(place, crashing);
   std::string journalPath = place.game + std::string(ChangeJournal::kName);
   if (!gamekit::fileExists(journalPath)) return std::nullopt;
@@ -239,8 +239,9 @@ int main(int argc, char** argv) {
   constexpr std::size_t kCrashPoints = 16;
   for (std::size_t point = 1; point <= kCrashPoints; ++point) {
     std::size_t k = calls * point / (kCrashPoints + 1);
-    auto mode = point % 2 == 0 ? CrashingSystemCalls::Mode::tearUnsynced : CrashingSystemCalls::Mode::stopDead;
-    std::optional<Crash> crash = crashAfter(place, k, mode);
+    using Survival = CrashingSystemCalls::Survival;
+    Survival torn{CrashingSystemCalls::Data::tornLast, CrashingSystemCalls::Entries::prefix, point};
+    std::optional<Crash> crash = crashAfter(place, k, point % 2 == 0 ? torn : CrashingSystemCalls::kStopDead);
     if (!crash) continue;
     std::string name = "crash-after-" + std::to_string(k);
     Bytes turnSeed = turnSeedOf(*crash);

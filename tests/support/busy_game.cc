@@ -1,5 +1,6 @@
 #include "support/busy_game.h"
 
+#include <chrono>
 #include <filesystem>
 
 #include "hostfiles/little_endian.h"
@@ -57,6 +58,19 @@ void writeBusyGame(gamekit::GameBuilder& game, const std::string& currentDirecto
   gamekit::writeBytes(game.pathOf("MESS.TMP"), patternBytes(14, 0x50));
   gamekit::writeBytes(game.pathOf("HULLSPEC.DAT"), patternBytes(5, 0x60));
   std::filesystem::remove(currentDirectory + "HULLSPEC.DAT");
+}
+
+void writeFullBackupsGame(gamekit::GameBuilder& game) {
+  game.writeAll();
+  gamekit::writeBytes(game.pathOf("ZORVIK.DAT"), patternBytes(9000, 7));
+  auto base = std::filesystem::file_time_type::clock::now() - std::chrono::hours(1000);
+  gamekit::writeBytes(game.pathOf("ZORVIK.BAD"), patternBytes(300, 1));
+  std::filesystem::last_write_time(game.pathOf("ZORVIK.BAD"), base + std::chrono::hours(500));
+  for (int n = 1; n <= 99; ++n) {
+    std::string name = std::string("ZORVIK.B") + static_cast<char>('0' + n / 10) + static_cast<char>('0' + n % 10);
+    gamekit::writeBytes(game.pathOf(name), patternBytes(static_cast<std::size_t>(100 + n), static_cast<std::uint8_t>(n)));
+    std::filesystem::last_write_time(game.pathOf(name), base + std::chrono::hours(n * 37 % 100));
+  }
 }
 
 // Names as the platform tells them apart: on Windows their case is no part

@@ -15,6 +15,11 @@ namespace zorvik::testing {
 // cloak files that do not exist yet, and a jumping ship.
 void writeBusyGame(gamekit::GameBuilder& game, const std::string& currentDirectory);
 
+// A damaged ZORVIK.DAT of 9000 bytes, with every name it could be moved to
+// (ZORVIK.BAD, ZORVIK.B01 … ZORVIK.B99) taken by a file of its own bytes and
+// time; the oldest, ZORVIK.B73, is the one a turn replaces.
+void writeFullBackupsGame(gamekit::GameBuilder& game);
+
 // The random draws of one busy turn, in order.
 inline constexpr double kBusyDraws[] = {0.25, 0.75};
 

@@ -2,10 +2,10 @@
 
 #include <algorithm>
 #include <cerrno>
-#include <filesystem>
 #include <fstream>
 #include <iterator>
 
+#include "platform/byte_text.h"
 #include "platform/platform_conventions.h"
 
 namespace zorvik::testing {
@@ -14,7 +14,7 @@ namespace {
 
 using Bytes = std::vector<std::uint8_t>;
 
-Bytes readFile(const std::string& path) {
+Bytes readFile(const std::filesystem::path& path) {
   std::ifstream in(path, std::ios::binary);
   return Bytes(std::istreambuf_iterator<char>(in), std::istreambuf_iterator<char>());
 }
@@ -24,32 +24,19 @@ void writeFile(const std::string& path, const Bytes& bytes) {
   out.write(reinterpret_cast<const char*>(bytes.data()), static_cast<std::streamsize>(bytes.size()));
 }
 
-void writeInto(const std::string& path, std::int64_t offset, const Bytes& bytes) {
-  if (!std::filesystem::exists(path)) writeFile(path, {});
-  std::fstream out(path, std::ios::binary | std::ios::in | std::ios::out);
-  out.seekp(offset);
-  out.write(reinterpret_cast<const char*>(bytes.data()), static_cast<std::streamsize>(bytes.size()));
-}
+std::string keyOf(const std::string& name) { return kNativePaths.capitals ? asciiUppered(name) : name; }
 
-std::int64_t sizeOf(const std::string& path) {
+std::filesystem::file_time_type timeOf(const std::string& path) {
   std::error_code error;
-  auto size = std::filesystem::file_size(path, error);
-  return error ? 0 : static_cast<std::int64_t>(size);
+  auto time = std::filesystem::last_write_time(path, error);
+  return error ? std::filesystem::file_time_type{} : time;
 }
 
-std::string parentOf(const std::string& path) {
-  std::size_t separator = path.find_last_of(kNativeSeparators);
-  return separator == std::string::npos ? std::string() : path.substr(0, separator + 1);
+std::size_t drawBelow(std::mt19937_64& draws, std::size_t bound) {
+  return bound == 0 ? 0 : static_cast<std::size_t>(draws() % bound);
 }
 
 }  // namespace
-
-CrashingSystemCalls::Change CrashingSystemCalls::changeOf(Change::Kind kind, const std::string& path) {
-  Change change;
-  change.kind = kind;
-  change.path = path;
-  return change;
-}
 
 bool CrashingSystemCalls::dead() {
   ++count_;
@@ -57,53 +44,168 @@ bool CrashingSystemCalls::dead() {
   return crashed_;
 }
 
+CrashingSystemCalls::Place CrashingSystemCalls::placeOf(const std::string& path) const {
+  std::string real = realPath(path);
+  std::size_t separator = real.find_last_of(kNativeSeparators);
+  Place place;
+  place.directory = realDirectory(separator == std::string::npos ? "" : real.substr(0, separator + 1));
+  place.name = separator == std::string::npos ? real : real.substr(separator + 1);
+  place.key = keyOf(place.name);
+  return place;
+}
+
+std::string CrashingSystemCalls::realDirectory(const std::string& directory) const {
+  return withSeparator(std::filesystem::path(realPath(directory.empty() ? "." : directory)).lexically_normal().string());
+}
+
+CrashingSystemCalls::Directory& CrashingSystemCalls::adopt(const std::string& directory) {
+  auto found = directories_.find(directory);
+  if (found != directories_.end()) return found->second;
+  Directory& taken = directories_[directory];
+  std::error_code error;
+  for (const auto& item : std::filesystem::directory_iterator(directory, error)) {
+    if (!item.is_regular_file(error) || item.is_symlink(error)) continue;
+    std::string name = item.path().filename().string();
+    Entry entry{name, newNode(readFile(item.path()), timeOf(item.path().string()))};
+    taken.durable[keyOf(name)] = entry;
+    taken.current[keyOf(name)] = entry;
+  }
+  return taken;
+}
+
+std::size_t CrashingSystemCalls::newNode(Bytes bytes, Time time) {
+  nodes_.push_back({std::move(bytes), time, {}});
+  return nodes_.size() - 1;
+}
+
+std::string CrashingSystemCalls::currentPathOf(std::size_t node) const {
+  for (const auto& [path, directory] : directories_) {
+    for (const auto& [key, entry] : directory.current) {
+      if (entry.node == node) return path + entry.name;
+    }
+  }
+  return {};
+}
+
+void CrashingSystemCalls::noteDataChange(int fd, DataChange change) {
+  auto found = nodeOfDescriptor_.find(fd);
+  if (found == nodeOfDescriptor_.end()) return;
+  Node& node = nodes_[found->second];
+  std::string path = currentPathOf(found->second);
+  change.timeAfter = path.empty() ? node.durableTime : timeOf(path);
+  node.pending.push_back(std::move(change));
+}
+
 void CrashingSystemCalls::crash() {
   crashed_ = true;
-  if (mode_ == Mode::stopDead) return;
-  std::vector<const Change*> pending;
-  for (const Change& change : changes_) {
-    if (!change.durable) pending.push_back(&change);
-  }
-  std::size_t kept = mode_ == Mode::tearUnsynced ? pending.size() / 2 : 0;
-  for (std::size_t i = pending.size(); i-- > kept;) {
-    undo(*pending[i]);
-    const Change& change = *pending[i];
-    // The first change that is lost is lost only half.
-    if (mode_ == Mode::tearUnsynced && i == kept && change.kind == Change::Kind::data && change.written.size() > 1) {
-      Bytes half(change.written.begin(), change.written.begin() + static_cast<std::ptrdiff_t>(change.written.size() / 2));
-      writeInto(change.path, change.offset, half);
+  std::mt19937_64 draws(survival_.seed);
+  for (const Node& node : nodes_) pendingAtCrash_.first += node.pending.size();
+  std::map<std::size_t, std::pair<Bytes, Time>> survivors;
+  for (auto& [path, directory] : directories_) {
+    pendingAtCrash_.second += directory.pending.size();
+    std::size_t kept = 0;
+    switch (survival_.entries) {
+      case Entries::none: break;
+      case Entries::all: kept = directory.pending.size(); break;
+      case Entries::prefix: kept = drawBelow(draws, directory.pending.size() + 1); break;
+    }
+    std::map<std::string, Entry> entries = directory.durable;
+    for (std::size_t i = 0; i < kept; ++i) {
+      const EntryChange& change = directory.pending[i];
+      switch (change.kind) {
+        case EntryChange::Kind::create: entries[change.key] = {change.name, change.node}; break;
+        case EntryChange::Kind::remove: entries.erase(change.key); break;
+        case EntryChange::Kind::rename:
+          entries.erase(change.fromKey);
+          entries[change.key] = {change.name, change.node};
+          break;
+      }
+    }
+    for (const auto& [key, entry] : directory.current) {
+      if (!entries.contains(key)) std::filesystem::remove(path + entry.name);
+    }
+    for (const auto& [key, entry] : entries) {
+      auto data = survivors.find(entry.node);
+      if (data == survivors.end()) data = survivors.emplace(entry.node, survivingData(nodes_[entry.node], survival_.data, draws)).first;
+      // A name kept in the letter case the disk shows now.
+      auto now = directory.current.find(key);
+      std::string name = path + (now == directory.current.end() ? entry.name : now->second.name);
+      writeFile(name, data->second.first);
+      std::filesystem::last_write_time(name, data->second.second);
     }
   }
 }
 
-void CrashingSystemCalls::undo(const Change& change) {
-  switch (change.kind) {
-    case Change::Kind::data:
-      // A file whose removal reached the disk keeps none of its data.
-      if (!std::filesystem::exists(change.path)) return;
-      writeInto(change.path, change.offset, change.before);
-      std::filesystem::resize_file(change.path, static_cast<std::uintmax_t>(change.sizeBefore));
-      return;
-    case Change::Kind::created:
-      std::filesystem::remove(change.path);
-      return;
-    case Change::Kind::removed:
-      writeFile(change.path, change.before);
-      return;
-    case Change::Kind::renamed:
-      std::filesystem::rename(change.otherPath, change.path);
-      if (change.replaced) writeFile(change.otherPath, *change.replaced);
-      return;
+std::pair<Bytes, CrashingSystemCalls::Time> CrashingSystemCalls::survivingData(const Node& node, Data data,
+                                                                                std::mt19937_64& draws) {
+  const std::size_t count = node.pending.size();
+  if (data == Data::mixed) data = static_cast<Data>(drawBelow(draws, static_cast<std::size_t>(Data::mixed)));
+  std::vector<std::size_t> order;  // the changes that reach the disk, in the order they do
+  std::size_t tornBytes = 0;       // of the last of them, when torn
+  bool torn = false;
+  switch (data) {
+    case Data::none:
+    case Data::mixed: break;
+    case Data::all:
+      for (std::size_t i = 0; i < count; ++i) order.push_back(i);
+      break;
+    case Data::prefix:
+      for (std::size_t i = 0, kept = drawBelow(draws, count + 1); i < kept; ++i) order.push_back(i);
+      break;
+    case Data::subset:
+      for (std::size_t i = 0; i < count; ++i) {
+        if (draws() % 2 == 0) order.push_back(i);
+      }
+      std::shuffle(order.begin(), order.end(), draws);
+      break;
+    case Data::tornLast:
+      for (std::size_t i = 0; i < count; ++i) order.push_back(i);
+      if (count > 0 && !node.pending.back().cut) {
+        torn = true;
+        tornBytes = drawBelow(draws, node.pending.back().bytes.size());
+      }
+      break;
   }
+  Bytes bytes = node.durable;
+  Time time = node.durableTime;
+  std::size_t latest = 0;
+  for (std::size_t n = 0; n < order.size(); ++n) {
+    const DataChange& change = node.pending[order[n]];
+    auto offset = static_cast<std::size_t>(change.offset);
+    if (change.cut) {
+      bytes.resize(offset);
+    } else {
+      std::size_t length = torn && order[n] == count - 1 ? tornBytes : change.bytes.size();
+      if (bytes.size() < offset + length) bytes.resize(offset + length);
+      std::copy_n(change.bytes.begin(), length, bytes.begin() + static_cast<std::ptrdiff_t>(offset));
+    }
+    if (order[n] + 1 > latest) {
+      latest = order[n] + 1;
+      time = change.timeAfter;
+    }
+  }
+  return {std::move(bytes), time};
 }
 
 SystemCalls::Result CrashingSystemCalls::open(const std::string& path, OpenAccess access, bool create) {
   if (dead()) return {0, EIO};
-  std::string real = realPath(path);
-  bool existed = std::filesystem::exists(real);
+  Place place = placeOf(path);
+  Directory& directory = adopt(place.directory);
+  std::string real = place.directory + place.name;
+  std::error_code error;
+  bool existed = std::filesystem::exists(std::filesystem::symlink_status(real, error));
   Result opened = FaultInjectingSystemCalls::open(path, access, create);
   if (!opened.ok()) return opened;
-  if (!existed) changes_.push_back(changeOf(Change::Kind::created, real));
+  auto fd = static_cast<int>(opened.value);
+  auto entry = directory.current.find(place.key);
+  if (entry != directory.current.end()) {
+    nodeOfDescriptor_[fd] = entry->second.node;
+  } else if (!existed) {
+    std::size_t node = newNode({}, timeOf(real));
+    directory.current[place.key] = {place.name, node};
+    directory.pending.push_back({EntryChange::Kind::create, place.key, place.name, {}, node});
+    nodeOfDescriptor_[fd] = node;
+  }
   return opened;
 }
 
@@ -121,48 +223,37 @@ SystemCalls::Result CrashingSystemCalls::readAt(int fd, std::uint8_t* buffer, st
 SystemCalls::Result CrashingSystemCalls::writeAt(int fd, const std::uint8_t* buffer, std::size_t count,
                                                  std::int64_t offset) {
   if (dead()) return {0, EIO};
-  std::string path = pathOf(fd);
-  Change change = changeOf(Change::Kind::data, path);
-  change.offset = offset;
-  change.sizeBefore = sizeOf(path);
-  Bytes old = readFile(path);
-  auto from = std::min<std::size_t>(old.size(), static_cast<std::size_t>(offset));
-  auto to = std::min<std::size_t>(old.size(), static_cast<std::size_t>(offset) + count);
-  change.before.assign(old.begin() + static_cast<std::ptrdiff_t>(from), old.begin() + static_cast<std::ptrdiff_t>(to));
-  change.written.assign(buffer, buffer + count);
   Result result = FaultInjectingSystemCalls::writeAt(fd, buffer, count, offset);
-  if (result.ok()) changes_.push_back(std::move(change));
+  if (result.ok() && result.value > 0) {
+    noteDataChange(fd, {false, offset, Bytes(buffer, buffer + result.value), {}});
+  }
   return result;
 }
 
 SystemCalls::Result CrashingSystemCalls::truncate(int fd, std::int64_t size) {
   if (dead()) return {0, EIO};
-  std::string path = pathOf(fd);
-  Change change = changeOf(Change::Kind::data, path);
-  change.offset = size;
-  change.sizeBefore = sizeOf(path);
-  Bytes old = readFile(path);
-  if (static_cast<std::int64_t>(old.size()) > size) {
-    change.before.assign(old.begin() + static_cast<std::ptrdiff_t>(size), old.end());
-  }
   Result result = FaultInjectingSystemCalls::truncate(fd, size);
-  if (result.ok()) changes_.push_back(std::move(change));
+  if (result.ok()) noteDataChange(fd, {true, size, {}, {}});
   return result;
 }
 
 SystemCalls::Result CrashingSystemCalls::sync(int fd) {
   if (dead()) return {0, EIO};
   Result result = FaultInjectingSystemCalls::sync(fd);
-  if (!result.ok()) return result;
-  std::string path = pathOf(fd);
-  for (Change& change : changes_) {
-    if (change.kind == Change::Kind::data && change.path == path) change.durable = true;
-  }
+  auto found = nodeOfDescriptor_.find(fd);
+  if (!result.ok() || found == nodeOfDescriptor_.end()) return result;
+  Node& node = nodes_[found->second];
+  std::mt19937_64 unused;
+  auto [bytes, time] = survivingData(node, Data::all, unused);
+  node.durable = std::move(bytes);
+  node.durableTime = time;
+  node.pending.clear();
   return result;
 }
 
 SystemCalls::Result CrashingSystemCalls::close(int fd) {
   // The descriptor goes with the process in any case.
+  nodeOfDescriptor_.erase(fd);
   if (dead()) {
     FaultInjectingSystemCalls::close(fd);
     return {0, EIO};
@@ -172,38 +263,53 @@ SystemCalls::Result CrashingSystemCalls::close(int fd) {
 
 SystemCalls::Result CrashingSystemCalls::remove(const std::string& path) {
   if (dead()) return {0, EIO};
-  std::string real = realPath(path);
-  Change change = changeOf(Change::Kind::removed, real);
-  change.before = readFile(real);
+  Place place = placeOf(path);
+  Directory& directory = adopt(place.directory);
   Result result = FaultInjectingSystemCalls::remove(path);
-  if (result.ok()) changes_.push_back(std::move(change));
+  auto entry = directory.current.find(place.key);
+  if (result.ok() && entry != directory.current.end()) {
+    directory.pending.push_back({EntryChange::Kind::remove, place.key, {}, {}, entry->second.node});
+    directory.current.erase(entry);
+  }
   return result;
 }
 
 SystemCalls::Result CrashingSystemCalls::rename(const std::string& from, const std::string& to) {
   if (dead()) return {0, EIO};
-  Change change = changeOf(Change::Kind::renamed, realPath(from));
-  change.otherPath = realPath(to);
-  if (std::filesystem::exists(change.otherPath)) change.replaced = readFile(change.otherPath);
+  Place source = placeOf(from);
+  Place target = placeOf(to);
+  Directory& sourceDirectory = adopt(source.directory);
+  Directory& targetDirectory = adopt(target.directory);
   Result result = FaultInjectingSystemCalls::rename(from, to);
-  if (result.ok()) changes_.push_back(std::move(change));
+  auto entry = sourceDirectory.current.find(source.key);
+  if (!result.ok() || entry == sourceDirectory.current.end()) return result;
+  std::size_t node = entry->second.node;
+  sourceDirectory.current.erase(entry);
+  targetDirectory.current[target.key] = {target.name, node};
+  if (source.directory == target.directory) {
+    sourceDirectory.pending.push_back({EntryChange::Kind::rename, target.key, target.name, source.key, node});
+  } else {
+    // Between directories the model keeps no order: each side on its own.
+    sourceDirectory.pending.push_back({EntryChange::Kind::remove, source.key, {}, {}, node});
+    targetDirectory.pending.push_back({EntryChange::Kind::create, target.key, target.name, {}, node});
+  }
   return result;
 }
 
 SystemCalls::Result CrashingSystemCalls::listDirectory(const std::string& directory,
                                                        std::vector<std::string>& names) {
   if (dead()) return {0, EIO};
+  adopt(realDirectory(directory));
   return FaultInjectingSystemCalls::listDirectory(directory, names);
 }
 
 SystemCalls::Result CrashingSystemCalls::syncDirectory(const std::string& directory) {
   if (dead()) return {0, EIO};
+  Directory& taken = adopt(realDirectory(directory));
   Result result = FaultInjectingSystemCalls::syncDirectory(directory);
   if (!result.ok()) return result;
-  std::string real = withSeparator(realPath(directory));
-  for (Change& change : changes_) {
-    if (change.kind != Change::Kind::data && withSeparator(parentOf(change.path)) == real) change.durable = true;
-  }
+  taken.durable = taken.current;
+  taken.pending.clear();
   return result;
 }
 

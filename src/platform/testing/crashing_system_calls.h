@@ -1,8 +1,9 @@
 #pragma once
 
 #include <cstdint>
+#include <filesystem>
 #include <map>
-#include <optional>
+#include <random>
 #include <string>
 #include <vector>
 
@@ -10,22 +11,42 @@
 
 namespace zorvik::testing {
 
-// The machine stopping in the middle of a run. After call number crashAfter
+// The power going off in the middle of a run. After call number crashAfter
 // of the seam nothing reaches the disk any more: every later call fails with
-// EIO and changes nothing.
+// EIO and changes nothing, and the disk is left holding what it may hold
+// after such a cut.
 //
-// What the disk then holds depends on the mode. A change is durable once a
-// sync covers it: the data of a file after a sync of that file, the creation,
-// removal or renaming of an entry after a sync of its directory.
-//   - stopDead: everything done before the crash stays;
-//   - loseUnsynced: every change that was not durable is lost;
-//   - tearUnsynced: of the changes that were not durable, the first half
-//     stay, the next write stays half done, the rest is lost.
+// A change is durable once a sync covers it: the data of a file after a sync
+// of that file, the creation, removal or renaming of an entry after a sync of
+// its directory. What became of the rest is the survival's choice, made for
+// each file and each directory on its own, with draws from its seed:
+//   - a file's unsynced writes and cuts: none, all, the first of them in
+//     order, any of them in any order, or all with the last one torn (only
+//     the start of its bytes written);
+//   - a directory's unsynced entry changes: none, all, or the first of them
+//     in order.
+// A file's modification time is the one it had after the last of its
+// changes that survived. Directories are taken in as the run first names
+// them; their subdirectories and anything but plain files are left alone.
+enum class UnsyncedData { none, all, prefix, subset, tornLast, mixed /* one of the others for each file */ };
+enum class UnsyncedEntries { none, all, prefix };
+struct Survival {
+  UnsyncedData data = UnsyncedData::none;
+  UnsyncedEntries entries = UnsyncedEntries::none;
+  std::uint64_t seed = 0;
+};
+
 class CrashingSystemCalls : public FaultInjectingSystemCalls {
  public:
-  enum class Mode { stopDead, loseUnsynced, tearUnsynced };
+  using Data = UnsyncedData;
+  using Entries = UnsyncedEntries;
+  using Survival = testing::Survival;
+  // The process killed: everything it did stays.
+  static constexpr Survival kStopDead{Data::all, Entries::all};
+  // Only what was synced stays.
+  static constexpr Survival kLoseUnsynced{Data::none, Entries::none};
 
-  CrashingSystemCalls(std::size_t crashAfter, Mode mode) : crashAfter_(crashAfter), mode_(mode) {}
+  CrashingSystemCalls(std::size_t crashAfter, Survival survival) : crashAfter_(crashAfter), survival_(survival) {}
 
   Result open(const std::string& path, OpenAccess access, bool create) override;
   Status status(int fd) override;
@@ -46,32 +67,72 @@ class CrashingSystemCalls : public FaultInjectingSystemCalls {
   bool crashed() const { return crashed_; }
   // The calls of the seam made so far.
   std::size_t callsMade() const { return count_; }
+  // How many unsynced changes there were when the power went: file data,
+  // directory entries.
+  std::pair<std::size_t, std::size_t> pendingAtCrash() const { return pendingAtCrash_; }
 
  private:
-  // A change as the disk saw it, with what undoes it.
-  struct Change {
-    enum class Kind { data, created, removed, renamed } kind = Kind::data;
-    std::string path;                  // the file; for a rename, its old name
-    std::string otherPath;             // a rename's new name
-    std::int64_t offset = 0;           // data: where the write began
-    std::vector<std::uint8_t> before;  // data: the bytes it overwrote; removed: the file
-    std::int64_t sizeBefore = 0;       // data: the file's size before
-    std::vector<std::uint8_t> written; // data: what was written (for tearing)
-    std::optional<std::vector<std::uint8_t>> replaced;  // renamed: the target it replaced
-    bool durable = false;
+  using Bytes = std::vector<std::uint8_t>;
+  using Time = std::filesystem::file_time_type;
+
+  // A write (bytes at offset) or a cut (to size) of a file's data.
+  struct DataChange {
+    bool cut = false;
+    std::int64_t offset = 0;
+    Bytes bytes;
+    Time timeAfter{};
+  };
+  // A file, whatever names it goes by.
+  struct Node {
+    Bytes durable;
+    Time durableTime{};
+    std::vector<DataChange> pending;
+  };
+  struct EntryChange {
+    enum class Kind { create, remove, rename } kind = Kind::create;
+    std::string key;
+    std::string name;     // create, rename: the entry's name after the change
+    std::string fromKey;  // rename
+    std::size_t node = 0;
+  };
+  struct Entry {
+    std::string name;
+    std::size_t node = 0;
+  };
+  struct Directory {
+    std::map<std::string, Entry> durable;  // by key (the name, folded where the platform folds)
+    std::map<std::string, Entry> current;
+    std::vector<EntryChange> pending;
+  };
+  struct Place {
+    std::string directory;  // ends in a separator
+    std::string name;
+    std::string key;
   };
 
-  static Change changeOf(Change::Kind kind, const std::string& path);
   // Counts the call; true when it comes after the crash and must do nothing.
   bool dead();
   void crash();
-  void undo(const Change& change);
+  Place placeOf(const std::string& path) const;
+  // The real path of a directory the run names ("" the current one).
+  std::string realDirectory(const std::string& directory) const;
+  Directory& adopt(const std::string& directory);
+  std::size_t newNode(Bytes bytes, Time time);
+  // The node's path now, empty when no entry names it.
+  std::string currentPathOf(std::size_t node) const;
+  void noteDataChange(int fd, DataChange change);
+  // What the node holds once the chosen unsynced changes reached the disk,
+  // and its modification time.
+  static std::pair<Bytes, Time> survivingData(const Node& node, Data data, std::mt19937_64& draws);
 
   std::size_t crashAfter_;
-  Mode mode_;
+  Survival survival_;
   std::size_t count_ = 0;
   bool crashed_ = false;
-  std::vector<Change> changes_;
+  std::pair<std::size_t, std::size_t> pendingAtCrash_{0, 0};
+  std::vector<Node> nodes_;
+  std::map<std::string, Directory> directories_;
+  std::map<int, std::size_t> nodeOfDescriptor_;
 };
 
 }  // namespace zorvik::testing

@@ -1,0 +1,299 @@
+// The power goes off after any call of a run, and the disk keeps any of what
+// a disk may keep of the writes it was not told to sync; the next run then
+// starts on that. Whatever was kept, the game ends byte for byte as one
+// uninterrupted turn leaves it (or two, where the cut came after the first
+// turn was complete).
+//
+// By default each cut point is tried with one survival, the survivals taking
+// turns; ZORVIK_FULL_SWEEPS=1 in the environment tries every survival with
+// three seeds at every point, and prints the counts and the time.
+#include <algorithm>
+#include <cerrno>
+#include <chrono>
+#include <cstdio>
+#include <cstdlib>
+#include <filesystem>
+#include <optional>
+#include <set>
+
+#include "platform/byte_text.h"
+#include "platform/testing/crashing_system_calls.h"
+#include "support/pristine_game.h"
+
+namespace zorvik::testing {
+namespace {
+
+using Data = CrashingSystemCalls::Data;
+using Entries = CrashingSystemCalls::Entries;
+using Survival = CrashingSystemCalls::Survival;
+
+constexpr std::string_view kRecovered = "an earlier run was cut off in the middle of a turn";
+
+bool fullSweeps() {
+  const char* value = std::getenv("ZORVIK_FULL_SWEEPS");
+  return value != nullptr && std::string_view(value) == "1";
+}
+
+std::string nameOf(const Survival& survival) {
+  static const char* const data[] = {"none", "all", "prefix", "subset", "torn last", "mixed"};
+  static const char* const entries[] = {"none", "all", "prefix"};
+  return std::string("data ") + data[static_cast<int>(survival.data)] + ", entries " +
+         entries[static_cast<int>(survival.entries)] + ", seed " + std::to_string(survival.seed);
+}
+
+// The survivals to try after cut number k; with presets, the sample tries
+// the process killed and only the synced kept as well.
+std::vector<Survival> survivalsAt(std::size_t k, bool presets) {
+  std::vector<Survival> all;
+  for (int data = 0; data <= static_cast<int>(Data::mixed); ++data) {
+    for (int entries = 0; entries <= static_cast<int>(Entries::prefix); ++entries) {
+      all.push_back({static_cast<Data>(data), static_cast<Entries>(entries), 0});
+    }
+  }
+  if (!fullSweeps()) {
+    Survival one = all[k * 7 % all.size()];
+    one.seed = k;
+    if (!presets) return {one};
+    return {CrashingSystemCalls::kStopDead, CrashingSystemCalls::kLoseUnsynced, one};
+  }
+  std::vector<Survival> chosen;
+  for (Survival survival : all) {
+    bool drawn = survival.data != Data::none && survival.data != Data::all;
+    drawn = drawn || survival.entries == Entries::prefix;
+    for (std::uint64_t seed = 1; seed <= (drawn ? 3u : 1u); ++seed) {
+      survival.seed = seed;
+      chosen.push_back(survival);
+    }
+  }
+  return chosen;
+}
+
+// What comes before the run that the power cuts.
+struct Lead {
+  std::size_t failingCall = 0;  // the cut run fails this call first (ENOSPC), and undoes the turn
+  std::size_t earlierCut = 0;   // a run killed after this call before, whose journal the cut run recovers
+};
+
+class PowerCutTest : public PristineGameTest {
+ protected:
+  // The uninterrupted turn, and the one after it.
+  void measure() {
+    restorePristine();
+    FaultInjectingSystemCalls first;
+    RunOutcome whole = turnWith(first);
+    ASSERT_EQ(whole.diagnostics, "");
+    oneTurn = both();
+    ASSERT_NE(oneTurn, original);
+    FaultInjectingSystemCalls second;
+    turnWith(second);
+    twoTurns = both();
+  }
+
+  // How many calls the run to be cut makes when the power stays on.
+  std::size_t callsOfCutRun(const Lead& lead) {
+    prepare(lead);
+    CrashingSystemCalls counting(SIZE_MAX, CrashingSystemCalls::kStopDead);
+    if (lead.failingCall != 0) counting.failCall(lead.failingCall, ENOSPC, false);
+    turnWith(counting);
+    return counting.callsMade();
+  }
+
+  void prepare(const Lead& lead) {
+    restorePristine();
+    if (lead.earlierCut == 0) return;
+    CrashingSystemCalls killed(lead.earlierCut, CrashingSystemCalls::kStopDead);
+    turnWith(killed);
+    ASSERT_TRUE(holds(both(), "ZORVIK.JNL")) << "the earlier run leaves a journal to recover";
+  }
+
+  // The power cut after every call of the run from first on; returns the
+  // number of cases.
+  int sweep(const Lead& lead, std::size_t first = 1) {
+    const std::size_t calls = callsOfCutRun(lead);
+    // A failing run is also left to finish its undo.
+    const std::size_t last = lead.failingCall != 0 ? calls : calls - 1;
+    int cases = 0;
+    for (std::size_t k = first; k <= last; ++k) {
+      for (const Survival& survival : survivalsAt(k, lead.failingCall == 0 && lead.earlierCut == 0)) {
+        SCOPED_TRACE("cut after call " + std::to_string(k) + " of " + std::to_string(calls) + ", " +
+                     nameOf(survival));
+        prepare(lead);
+        CrashingSystemCalls cut(k, survival);
+        if (lead.failingCall != 0) cut.failCall(lead.failingCall, ENOSPC, false);
+        RunOutcome outcome = turnWith(cut);
+        EXPECT_EQ(cut.crashed(), k < calls);
+        checkNextRun(outcome);
+        ++cases;
+        if (HasFailure()) return cases;
+      }
+    }
+    return cases;
+  }
+
+  // After the cut: a journal is recovered and the turn played once; without
+  // one, the game is as before the turn or as after it.
+  void checkNextRun(const RunOutcome& cutRun) {
+    DirectoryBytes left = without(both(), "ZORVIK.JN~");  // a journal cut off while it was made: harmless
+    bool journalLeft = holds(left, "ZORVIK.JNL");
+    expectKeptWhole(left, "after the cut");
+    bool turnStands = !journalLeft && differences(left, oneTurn).empty();
+    if (!journalLeft && !turnStands) {
+      ASSERT_EQ(differences(left, original), "") << "without a journal the game is as before or as after\n"
+                                                 << cutRun.console << cutRun.diagnostics;
+    }
+    FaultInjectingSystemCalls clean;
+    RunOutcome next = turnWith(clean);
+    EXPECT_EQ(next.diagnostics.find(kRecovered) != std::string::npos, journalLeft) << next.diagnostics;
+    expectKeptWhole(both(), "after the next run");
+    ASSERT_EQ(differences(both(), turnStands ? twoTurns : oneTurn), "")
+        << "cut run:\n" << cutRun.console << cutRun.diagnostics << "next run:\n" << next.console << next.diagnostics;
+  }
+
+  void expectKeptWhole(const DirectoryBytes& files, const char* when) {
+    if (!keptWhole) return;
+    bool kept = std::any_of(files.begin(), files.end(), [&](const auto& file) { return file.second == *keptWhole; });
+    EXPECT_TRUE(kept) << "the damaged data is under no name " << when;
+  }
+
+  // The calls of an uninterrupted run that change a file other than the journal.
+  std::vector<std::size_t> changesOfTheTurn() {
+    restorePristine();
+    FaultInjectingSystemCalls counting;
+    turnWith(counting);
+    std::vector<std::size_t> found;
+    for (std::size_t n = 0; n < counting.calls().size(); ++n) {
+      const auto& call = counting.calls()[n];
+      bool change = call.operation == Operation::write || call.operation == Operation::truncate ||
+                    call.operation == Operation::rename || call.operation == Operation::remove;
+      std::string name = std::filesystem::path(call.path).filename().string();
+      if (change && !equalsIgnoringAsciiCase(name.substr(0, 9), "ZORVIK.JN")) found.push_back(n + 1);
+    }
+    return found;
+  }
+
+  void sweepEverywhere(const std::string& label) {
+    auto start = std::chrono::steady_clock::now();
+    measure();
+    if (HasFatalFailure()) return;
+    int cases = sweep({});
+    std::vector<std::size_t> changes = changesOfTheTurn();
+    ASSERT_FALSE(changes.empty());
+    // Inside the undo of a turn that failed at its first change, and at its last.
+    for (std::size_t failing : {changes.front(), changes.back()}) {
+      if (!HasFailure()) cases += sweep({failing, 0}, failing);
+    }
+    // Inside the recovery of a run killed half-way through its changes.
+    std::size_t killedAfter = changes[changes.size() / 2];
+    if (!HasFailure()) cases += sweep({0, killedAfter});
+    auto seconds = std::chrono::duration<double>(std::chrono::steady_clock::now() - start).count();
+    std::printf("power cuts (%s): %d cases, %.1f s%s\n", label.c_str(), cases, seconds,
+                fullSweeps() ? " (full)" : " (sample)");
+  }
+
+  DirectoryBytes oneTurn;
+  DirectoryBytes twoTurns;
+  // Bytes that must be in some file after every cut.
+  std::optional<Bytes> keptWhole;
+};
+
+TEST_F(PowerCutTest, BusyGameEndsAsOneTurnWhateverTheDiskKept) {
+  writePristine([&] { writeBusyGame(game, currentDirectory); });
+  sweepEverywhere("busy game");
+}
+
+TEST_F(PowerCutTest, BusyGameInLowerCaseEndsAsOneTurnWhateverTheDiskKept) {
+  game.lowerCaseHostFiles = true;
+  writePristine([&] { writeBusyGame(game, currentDirectory); });
+  sweepEverywhere("busy game, lower case");
+}
+
+// The damaged ZORVIK.DAT replaces the oldest backup; it must exist under some
+// name after every cut, and the backup it replaces must be the oldest one
+// even after an undo put the others back.
+TEST_F(PowerCutTest, DISABLED_DamagedDataWithEveryBackupNameTakenIsNeverLost) {
+  writePristine([&] { writeFullBackupsGame(game); });
+  keptWhole = bytesOf("ZORVIK.DAT");
+  sweepEverywhere("every backup name taken");
+}
+
+// --- the model itself -------------------------------------------------------
+
+class PowerCutModelTest : public GameTest {
+ protected:
+  // A file written and synced, written again without a sync; a second file
+  // created in a directory that is then not synced.
+  DirectoryBytes cutWith(Survival survival, std::size_t crashAfter = 9) {
+    std::filesystem::remove_all(gameDirectory);
+    std::filesystem::create_directory(gameDirectory);
+    gamekit::writeBytes(pathOf("OLD"), {1, 2, 3, 4});
+    CrashingSystemCalls calls(crashAfter, survival);
+    auto fd = static_cast<int>(calls.open(pathOf("OLD"), OpenAccess::readWrite, false).value);
+    const std::uint8_t first[] = {9, 9};
+    const std::uint8_t second[] = {7, 7, 7, 7, 7, 7};
+    calls.writeAt(fd, first, 2, 0);
+    calls.sync(fd);
+    calls.writeAt(fd, second, 6, 2);
+    calls.truncate(fd, 5);
+    auto created = static_cast<int>(calls.open(pathOf("NEW"), OpenAccess::readWrite, true).value);
+    calls.writeAt(created, first, 2, 0);
+    calls.sync(created);
+    calls.close(created);
+    // Call 10 on comes after the cut.
+    calls.writeAt(fd, first, 2, 0);
+    EXPECT_TRUE(calls.crashed());
+    calls.close(fd);
+    return snapshotOf(gameDirectory);
+  }
+};
+
+TEST_F(PowerCutModelTest, KeepsWhatWasSyncedAndAChoiceOfTheRest) {
+  const Bytes synced = {9, 9, 3, 4};
+  const Bytes written = {9, 9, 7, 7, 7};
+  struct Case {
+    Survival survival;
+    DirectoryBytes expected;
+  };
+  const std::vector<Case> cases = {
+      {{Data::none, Entries::none}, {{"OLD", synced}}},
+      {{Data::all, Entries::none}, {{"OLD", written}}},
+      {{Data::none, Entries::all}, {{"OLD", synced}, {"NEW", {9, 9}}}},
+      {{Data::all, Entries::all}, {{"OLD", written}, {"NEW", {9, 9}}}},
+  };
+  for (const Case& c : cases) {
+    SCOPED_TRACE(nameOf(c.survival));
+    EXPECT_EQ(cutWith(c.survival), c.expected);
+  }
+  // The unsynced write and cut of OLD reach the disk in any order, or not;
+  // the drawn survivals between them end in each of these.
+  const std::set<Bytes> possible = {synced, written, {9, 9, 7, 7, 7, 7, 7, 7}, {9, 9, 3, 4, 0}};
+  std::set<Bytes> seen;
+  for (Data data : {Data::prefix, Data::subset, Data::tornLast, Data::mixed}) {
+    for (std::uint64_t seed = 0; seed < 20; ++seed) {
+      DirectoryBytes left = cutWith({data, Entries::prefix, seed});
+      ASSERT_TRUE(left.contains("OLD"));
+      EXPECT_TRUE(possible.contains(left["OLD"])) << ::testing::PrintToString(left["OLD"]);
+      seen.insert(left["OLD"]);
+      if (left.contains("NEW")) {
+        EXPECT_EQ(left["NEW"], Bytes({9, 9}));
+      }
+    }
+  }
+  EXPECT_EQ(seen, possible);
+}
+
+TEST_F(PowerCutModelTest, KeepsTheTimesOfWhatItPutsBack) {
+  gamekit::writeBytes(pathOf("KEPT"), {5});
+  auto time = std::filesystem::file_time_type::clock::now() - std::chrono::hours(100);
+  std::filesystem::last_write_time(pathOf("KEPT"), time);
+  CrashingSystemCalls calls(2, CrashingSystemCalls::kLoseUnsynced);
+  auto fd = static_cast<int>(calls.open(pathOf("KEPT"), OpenAccess::readWrite, false).value);
+  const std::uint8_t byte = 6;
+  calls.writeAt(fd, &byte, 1, 0);
+  calls.close(fd);
+  EXPECT_TRUE(calls.crashed());
+  EXPECT_EQ(bytesOf("KEPT"), Bytes({5}));
+  EXPECT_EQ(std::filesystem::last_write_time(pathOf("KEPT")), time);
+}
+
+}  // namespace
+}  // namespace zorvik::testing

@@ -1,0 +1,65 @@
+#include "support/pristine_game.h"
+
+#include <filesystem>
+#include <iterator>
+
+#include "platform/byte_text.h"
+#include "run/run_driver.h"
+
+namespace zorvik::testing {
+
+namespace {
+
+// Plain files only, with their times; std::filesystem::copy keeps no times.
+void copyFolder(const std::string& from, const std::string& to) {
+  std::filesystem::remove_all(to);
+  std::filesystem::create_directory(to);
+  for (const auto& item : std::filesystem::directory_iterator(from)) {
+    std::filesystem::path target = std::filesystem::path(to) / item.path().filename();
+    if (item.is_directory()) {
+      std::filesystem::create_directory(target);
+      continue;
+    }
+    std::filesystem::copy_file(item.path(), target);
+    std::filesystem::last_write_time(target, std::filesystem::last_write_time(item.path()));
+  }
+}
+
+}  // namespace
+
+void PristineGameTest::writePristine(const std::function<void()>& write) {
+  write();
+  copyFolder(gameDirectory, root + "pristine-game");
+  copyFolder(currentDirectory, root + "pristine-cwd");
+  original = both();
+}
+
+void PristineGameTest::restorePristine() {
+  copyFolder(root + "pristine-game", gameDirectory);
+  copyFolder(root + "pristine-cwd", currentDirectory);
+}
+
+RunOutcome PristineGameTest::turnWith(FaultInjectingSystemCalls& calls) {
+  calls.setCurrentDirectory(currentDirectory);
+  CapturedConsole screen;
+  CapturedConsole said;
+  ScriptedRandom draws;
+  draws.draws.assign(std::begin(kBusyDraws), std::end(kBusyDraws));
+  PlatformServices services{calls, screen, said, clock, draws};
+  EXPECT_EQ(zorvik::runTurn(services, gameDirectory), 0);
+  return {screen.text(), said.text()};
+}
+
+bool PristineGameTest::holds(const DirectoryBytes& files, const std::string& gameEntry) {
+  for (const auto& [name, bytes] : files) {
+    if (equalsIgnoringAsciiCase(name, "game/" + gameEntry)) return true;
+  }
+  return false;
+}
+
+DirectoryBytes PristineGameTest::without(DirectoryBytes files, const std::string& gameEntry) {
+  std::erase_if(files, [&](const auto& file) { return equalsIgnoringAsciiCase(file.first, "game/" + gameEntry); });
+  return files;
+}
+
+}  // namespace zorvik::testing

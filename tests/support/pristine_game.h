@@ -1,0 +1,37 @@
+#pragma once
+
+#include <functional>
+#include <string>
+
+#include "support/busy_game.h"
+#include "support/game_test.h"
+
+namespace zorvik::testing {
+
+// What one run showed: the console, and the lines on stderr.
+struct RunOutcome {
+  std::string console;
+  std::string diagnostics;
+};
+
+// A game written once and put back before every run of a sweep, with the
+// modification times of its files: which backup a run replaces goes by them.
+class PristineGameTest : public GameTest {
+ protected:
+  // write fills the game directory and the current directory.
+  void writePristine(const std::function<void()>& write);
+  void restorePristine();
+
+  DirectoryBytes both() const { return snapshotOfBoth(gameDirectory, currentDirectory); }
+  // One turn through calls, with the busy game's random draws.
+  RunOutcome turnWith(FaultInjectingSystemCalls& calls);
+  // Whether the snapshot holds the game directory's entry of that name, in
+  // any letter case.
+  static bool holds(const DirectoryBytes& files, const std::string& gameEntry);
+  // The snapshot without the game directory's entry of that name.
+  static DirectoryBytes without(DirectoryBytes files, const std::string& gameEntry);
+
+  DirectoryBytes original;  // as written
+};
+
+}  // namespace zorvik::testing
