@@ -199,6 +199,9 @@ class PowerCutTest : public PristineGameTest {
 TEST_F(PowerCutTest, BusyGameEndsAsOneTurnWhateverTheDiskKept) {
   writePristine([&] { writeBusyGame(game, currentDirectory); });
   sweepEverywhere("busy game");
+  // The game whose fallback HULLSPEC.DAT is created in the current directory.
+  EXPECT_FALSE(original.contains("cwd/HULLSPEC.DAT"));
+  EXPECT_TRUE(oneTurn.contains("cwd/HULLSPEC.DAT"));
 }
 
 TEST_F(PowerCutTest, BusyGameInLowerCaseEndsAsOneTurnWhateverTheDiskKept) {
