@@ -106,6 +106,15 @@ SystemCalls::Result RecordingSystemCalls::modificationTime(const std::string& pa
   return note("modificationTime", -1, path, 0, 0, ForwardingSystemCalls::modificationTime(path));
 }
 
+SystemCalls::Result RecordingSystemCalls::setModificationTime(int fd, std::int64_t nanoseconds) {
+  return note("setModificationTime", fd, shownPathOf(fd), nanoseconds, 0,
+              ForwardingSystemCalls::setModificationTime(fd, nanoseconds));
+}
+
+SystemCalls::Result RecordingSystemCalls::isSymbolicLink(const std::string& path) {
+  return note("isSymbolicLink", -1, path, 0, 0, ForwardingSystemCalls::isSymbolicLink(path));
+}
+
 SystemCalls::Result RecordingSystemCalls::currentDirectory(std::string& path) {
   Result result = ForwardingSystemCalls::currentDirectory(path);
   return note("currentDirectory", -1, path, 0, 0, result);

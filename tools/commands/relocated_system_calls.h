@@ -35,6 +35,9 @@ class RelocatedSystemCalls : public ForwardingSystemCalls {
   Result modificationTime(const std::string& path) override {
     return ForwardingSystemCalls::modificationTime(inside(path));
   }
+  Result isSymbolicLink(const std::string& path) override {
+    return ForwardingSystemCalls::isSymbolicLink(inside(path));
+  }
   Result currentDirectory(std::string& path) override {
     path = directory_;
     return {0, 0};

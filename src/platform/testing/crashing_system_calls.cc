@@ -160,7 +160,7 @@ std::pair<Bytes, CrashingSystemCalls::Time> CrashingSystemCalls::survivingData(c
       break;
     case Data::tornLast:
       for (std::size_t i = 0; i < count; ++i) order.push_back(i);
-      if (count > 0 && !node.pending.back().cut) {
+      if (count > 0 && node.pending.back().kind == DataChange::Kind::write) {
         torn = true;
         tornBytes = drawBelow(draws, node.pending.back().bytes.size());
       }
@@ -172,9 +172,9 @@ std::pair<Bytes, CrashingSystemCalls::Time> CrashingSystemCalls::survivingData(c
   for (std::size_t n = 0; n < order.size(); ++n) {
     const DataChange& change = node.pending[order[n]];
     auto offset = static_cast<std::size_t>(change.offset);
-    if (change.cut) {
+    if (change.kind == DataChange::Kind::cut) {
       bytes.resize(offset);
-    } else {
+    } else if (change.kind == DataChange::Kind::write) {
       std::size_t length = torn && order[n] == count - 1 ? tornBytes : change.bytes.size();
       if (bytes.size() < offset + length) bytes.resize(offset + length);
       std::copy_n(change.bytes.begin(), length, bytes.begin() + static_cast<std::ptrdiff_t>(offset));
@@ -225,7 +225,7 @@ SystemCalls::Result CrashingSystemCalls::writeAt(int fd, const std::uint8_t* buf
   if (dead()) return {0, EIO};
   Result result = FaultInjectingSystemCalls::writeAt(fd, buffer, count, offset);
   if (result.ok() && result.value > 0) {
-    noteDataChange(fd, {false, offset, Bytes(buffer, buffer + result.value), {}});
+    noteDataChange(fd, {DataChange::Kind::write, offset, Bytes(buffer, buffer + result.value), {}});
   }
   return result;
 }
@@ -233,7 +233,7 @@ SystemCalls::Result CrashingSystemCalls::writeAt(int fd, const std::uint8_t* buf
 SystemCalls::Result CrashingSystemCalls::truncate(int fd, std::int64_t size) {
   if (dead()) return {0, EIO};
   Result result = FaultInjectingSystemCalls::truncate(fd, size);
-  if (result.ok()) noteDataChange(fd, {true, size, {}, {}});
+  if (result.ok()) noteDataChange(fd, {DataChange::Kind::cut, size, {}, {}});
   return result;
 }
 
@@ -329,6 +329,18 @@ SystemCalls::Result CrashingSystemCalls::unlock(int handle) {
 SystemCalls::Result CrashingSystemCalls::modificationTime(const std::string& path) {
   if (dead()) return {0, EIO};
   return FaultInjectingSystemCalls::modificationTime(path);
+}
+
+SystemCalls::Result CrashingSystemCalls::setModificationTime(int fd, std::int64_t nanoseconds) {
+  if (dead()) return {0, EIO};
+  Result result = FaultInjectingSystemCalls::setModificationTime(fd, nanoseconds);
+  if (result.ok()) noteDataChange(fd, {DataChange::Kind::time, 0, {}, {}});
+  return result;
+}
+
+SystemCalls::Result CrashingSystemCalls::isSymbolicLink(const std::string& path) {
+  if (dead()) return {0, EIO};
+  return FaultInjectingSystemCalls::isSymbolicLink(path);
 }
 
 SystemCalls::Result CrashingSystemCalls::currentDirectory(std::string& path) {

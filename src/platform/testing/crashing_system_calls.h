@@ -20,7 +20,7 @@ namespace zorvik::testing {
 // of that file, the creation, removal or renaming of an entry after a sync of
 // its directory. What became of the rest is the survival's choice, made for
 // each file and each directory on its own, with draws from its seed:
-//   - a file's unsynced writes and cuts: none, all, the first of them in
+//   - a file's unsynced writes, cuts and times set: none, all, the first of them in
 //     order, any of them in any order, or all with the last one torn (only
 //     the start of its bytes written);
 //   - a directory's unsynced entry changes: none, all, or the first of them
@@ -62,6 +62,8 @@ class CrashingSystemCalls : public FaultInjectingSystemCalls {
   Result lockDirectory(const std::string& directory) override;
   Result unlock(int handle) override;
   Result modificationTime(const std::string& path) override;
+  Result setModificationTime(int fd, std::int64_t nanoseconds) override;
+  Result isSymbolicLink(const std::string& path) override;
   Result currentDirectory(std::string& path) override;
 
   bool crashed() const { return crashed_; }
@@ -75,9 +77,9 @@ class CrashingSystemCalls : public FaultInjectingSystemCalls {
   using Bytes = std::vector<std::uint8_t>;
   using Time = std::filesystem::file_time_type;
 
-  // A write (bytes at offset) or a cut (to size) of a file's data.
+  // A write (bytes at offset), a cut (to offset) or a new modification time.
   struct DataChange {
-    bool cut = false;
+    enum class Kind { write, cut, time } kind = Kind::write;
     std::int64_t offset = 0;
     Bytes bytes;
     Time timeAfter{};
