@@ -29,14 +29,18 @@ void copyFolder(const std::string& from, const std::string& to) {
 
 void PristineGameTest::writePristine(const std::function<void()>& write) {
   write();
-  copyFolder(gameDirectory, root + "pristine-game");
-  copyFolder(currentDirectory, root + "pristine-cwd");
+  keepState("pristine");
   original = both();
 }
 
-void PristineGameTest::restorePristine() {
-  copyFolder(root + "pristine-game", gameDirectory);
-  copyFolder(root + "pristine-cwd", currentDirectory);
+void PristineGameTest::keepState(const std::string& tag) {
+  copyFolder(gameDirectory, root + tag + "-game");
+  copyFolder(currentDirectory, root + tag + "-cwd");
+}
+
+void PristineGameTest::restoreState(const std::string& tag) {
+  copyFolder(root + tag + "-game", gameDirectory);
+  copyFolder(root + tag + "-cwd", currentDirectory);
 }
 
 RunOutcome PristineGameTest::turnWith(FaultInjectingSystemCalls& calls) {

@@ -20,7 +20,10 @@ class PristineGameTest : public GameTest {
  protected:
   // write fills the game directory and the current directory.
   void writePristine(const std::function<void()>& write);
-  void restorePristine();
+  void restorePristine() { restoreState("pristine"); }
+  // Keeps both directories as they are now under tag, to be put back later.
+  void keepState(const std::string& tag);
+  void restoreState(const std::string& tag);
 
   DirectoryBytes both() const { return snapshotOfBoth(gameDirectory, currentDirectory); }
   // One turn through calls, with the busy game's random draws.
