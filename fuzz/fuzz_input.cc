@@ -2,6 +2,8 @@
 
 #include <algorithm>
 
+#include "journal/checksum.h"
+
 namespace zorvik::fuzz {
 
 std::uint8_t ByteReader::u8() { return atEnd() ? 0 : input_[at_++]; }
@@ -14,6 +16,11 @@ std::uint16_t ByteReader::u16() {
 std::uint32_t ByteReader::u32() {
   std::uint32_t low = u16();
   return low | (static_cast<std::uint32_t>(u16()) << 16);
+}
+
+std::uint64_t ByteReader::u64() {
+  std::uint64_t low = u32();
+  return low | (static_cast<std::uint64_t>(u32()) << 32);
 }
 
 Bytes ByteReader::bytes(std::size_t count) {
@@ -34,11 +41,25 @@ void ByteWriter::u32(std::uint32_t value) {
   u16(static_cast<std::uint16_t>(value >> 16));
 }
 
+void ByteWriter::u64(std::uint64_t value) {
+  u32(static_cast<std::uint32_t>(value & 0xffffffffu));
+  u32(static_cast<std::uint32_t>(value >> 32));
+}
+
 namespace {
+
+void putNumber(Bytes& bytes, std::size_t at, std::uint64_t value, std::size_t width) {
+  for (std::size_t k = 0; k < width && at + k < bytes.size(); ++k) {
+    bytes[at + k] = static_cast<std::uint8_t>((value >> (8 * k)) & 0xffu);
+  }
+}
 
 std::string readName(ByteReader& input) {
   std::uint8_t length = input.u8();
-  if (length == 0) return std::string(kKnownNames[input.u8() % kKnownNames.size()]);
+  if (length == 0) {
+    std::uint8_t known = input.u8();
+    return known < kKnownNames.size() ? std::string(kKnownNames[known]) : std::string();
+  }
   Bytes raw = input.bytes(length);
   return std::string(raw.begin(), raw.end());
 }
@@ -48,6 +69,11 @@ void writeName(ByteWriter& output, const std::string& name) {
   if (known != kKnownNames.end()) {
     output.u8(0);
     output.u8(static_cast<std::uint8_t>(known - kKnownNames.begin()));
+    return;
+  }
+  if (name.empty()) {
+    output.u8(0);
+    output.u8(0xff);
     return;
   }
   std::size_t length = std::min<std::size_t>(name.size(), 255);
@@ -65,23 +91,36 @@ Bytes readJournalEntry(ByteReader& input, const std::string& currentDirectory) {
   entry.name = readName(input);
   entry.newName = readName(input);
   if (entry.kind == journal::Kind::currentDirectory) entry.name = currentDirectory;
-  entry.size = input.u32();
-  entry.offset = input.u32();
+  entry.size = static_cast<std::int64_t>(input.u64());
+  entry.offset = static_cast<std::int64_t>(input.u64());
   Bytes data = input.bytes(input.u16());
-  return journal::encodeEntry(entry, data);
+  Bytes encoded = journal::encodeEntry(entry, data);
+  std::uint8_t faults = input.u8();
+  if ((faults & 1) != 0) {
+    putNumber(encoded, static_cast<std::size_t>(journal::dataOffsetInEntry(entry)) - 8, input.u64(), 8);
+  }
+  if ((faults & 2) != 0) putNumber(encoded, 0, input.u32(), 4);
+  if ((faults & 3) != 0) {
+    std::span<const std::uint8_t> payload = std::span(encoded).subspan(4, encoded.size() - 8);
+    putNumber(encoded, encoded.size() - 4, crc32(payload), 4);
+  }
+  return encoded;
 }
 
-void writeJournalEntry(ByteWriter& output, const journal::Entry& entry, std::span<const std::uint8_t> data) {
+void writeJournalEntry(ByteWriter& output, const journal::Entry& entry, std::span<const std::uint8_t> data,
+                       std::optional<std::uint64_t> declaredDataLength) {
   output.u8(static_cast<std::uint8_t>(entry.kind));
   output.u8(static_cast<std::uint8_t>(entry.place));
   output.u8(entry.existed ? 1 : 0);
   writeName(output, entry.kind == journal::Kind::currentDirectory ? std::string("/") : entry.name);
   writeName(output, entry.newName);
-  output.u32(static_cast<std::uint32_t>(entry.size));
-  output.u32(static_cast<std::uint32_t>(entry.offset));
+  output.u64(static_cast<std::uint64_t>(entry.size));
+  output.u64(static_cast<std::uint64_t>(entry.offset));
   std::size_t length = std::min<std::size_t>(data.size(), 0xffff);
   output.u16(static_cast<std::uint16_t>(length));
   output.bytes(data.first(length));
+  output.u8(declaredDataLength ? 1 : 0);
+  if (declaredDataLength) output.u64(*declaredDataLength);
 }
 
 void appendToJournal(Bytes& journalBytes, const Bytes& encodedEntry) {

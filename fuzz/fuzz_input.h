@@ -24,6 +24,7 @@ class ByteReader {
   std::uint8_t u8();
   std::uint16_t u16();
   std::uint32_t u32();
+  std::uint64_t u64();
   // Up to count bytes: fewer when the input ends first.
   Bytes bytes(std::size_t count);
 
@@ -38,6 +39,7 @@ class ByteWriter {
   void u8(std::uint8_t value) { bytes_.push_back(value); }
   void u16(std::uint16_t value);
   void u32(std::uint32_t value);
+  void u64(std::uint64_t value);
   void bytes(std::span<const std::uint8_t> data) { bytes_.insert(bytes_.end(), data.begin(), data.end()); }
   const Bytes& result() const { return bytes_; }
 
@@ -54,12 +56,17 @@ inline constexpr std::array<std::string_view, 20> kKnownNames = {
 // One journal entry, encoded with its checksums so that the fuzzer reaches
 // the undo behind them. Layout in the input: kind, place, existed (1 byte
 // each), name, second name (a length byte, then that many bytes; a length of
-// 0 is followed by the number of a known name), size and offset (4 bytes
-// each), the length of the data (2 bytes) and the data. An entry of the kind
-// that names the current directory always names currentDirectory: the only
-// one a run ever records.
+// 0 is followed by the number of a known name, or a higher one for the empty
+// name), size and offset (8 bytes
+// each), the length of the data (2 bytes) and the data, then a byte of
+// length faults: bit 0, the entry's length of its data is the next 8 bytes;
+// bit 1, the length of its payload is the next 4 bytes (the checksum is made
+// right again either way). An entry of the kind that names the current
+// directory always names currentDirectory: the only one a run ever records.
 Bytes readJournalEntry(ByteReader& input, const std::string& currentDirectory);
-void writeJournalEntry(ByteWriter& output, const journal::Entry& entry, std::span<const std::uint8_t> data);
+// With declaredDataLength, the entry says it holds that much data.
+void writeJournalEntry(ByteWriter& output, const journal::Entry& entry, std::span<const std::uint8_t> data,
+                       std::optional<std::uint64_t> declaredDataLength = std::nullopt);
 
 // Appends an encoded entry to a journal's bytes and rewrites the header with
 // the new size, as the program's own journal does; an empty journal gets its

@@ -1,6 +1,7 @@
 // The reader of the rollback journal and the undo from it, on any journal
 // bytes: raw ones, and journals made of fuzzed entries with their checksums
-// right, which reach the undo itself.
+// right, which reach the undo itself: sizes and offsets over all 64 bits, and
+// lengths of data and payload that disagree with the data they hold.
 //
 // Properties: reading never fails but with the trap's failure; every entry
 // read is exactly the bytes that writing it gives, the entries following each

@@ -48,6 +48,21 @@ const Reader kReaders[] = {
      tools::printCheck},
 };
 
+// Whether a failure's words name a file or directory of the game by its
+// path: the directory, then at least a letter of an entry, or the directory
+// itself before a colon.
+bool namesAFile(const std::string& said, const FuzzPlace& place) {
+  for (const std::string& directory : {place.game, place.current}) {
+    for (std::size_t at = said.find(directory); at != std::string::npos; at = said.find(directory, at + 1)) {
+      std::size_t after = at + directory.size();
+      if (after < said.size() && said[after] != ' ' && said[after] != ':') return true;
+    }
+    std::string bare = directory.substr(0, directory.size() - 1);
+    if (said.find(bare + ":") != std::string::npos) return true;
+  }
+  return false;
+}
+
 void checkReader(const Reader& reader, const FuzzPlace& place) {
   std::string command = reader.name;
   ConfinedSystemCalls calls(place);
@@ -58,11 +73,12 @@ void checkReader(const Reader& reader, const FuzzPlace& place) {
     facts = reader.facts(game, current);
   } catch (const tools::ToolFailure& failure) {
     std::string said = failure.what();
-    require(!said.empty(), command + " failed without saying why");
+    require(namesAFile(said, place), command + " failed without naming the file: " + said);
     return;
   } catch (const RunFailure& failure) {
     // The journal and state readers that the tools share with a turn.
     require(failure.number() != 0, command + " failed with number 0");
+    require(namesAFile(failure.what(), place), command + " failed without naming the file: " + failure.what());
     return;
   } catch (const std::exception& fault) {
     require(false, command + " threw " + fault.what());

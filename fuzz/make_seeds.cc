@@ -213,6 +213,42 @@ Bytes rawJournalSeedOf(const Crash& crash) {
   return seed;
 }
 
+// Journals of PDATA.HST whose last entry holds a size, an offset or a length
+// of data at an edge of the numbers that a reader adds up.
+std::vector<std::pair<std::string, Bytes>> edgeSeeds() {
+  const std::pair<const char*, std::uint64_t> edges[] = {
+      {"2^31", std::uint64_t{1} << 31}, {"2^32", std::uint64_t{1} << 32},  {"2^40", std::uint64_t{1} << 40},
+      {"2^62", std::uint64_t{1} << 62}, {"2^63-1", (std::uint64_t{1} << 63) - 1}, {"2^64-1", ~std::uint64_t{0}}};
+  std::vector<std::pair<std::string, Bytes>> seeds;
+  for (const auto& [label, value] : edges) {
+    for (const char* field : {"size", "offset", "data-length"}) {
+      journal::Entry touched;
+      touched.kind = journal::Kind::touched;
+      touched.name = "PDATA.HST";
+      touched.existed = true;
+      touched.size = 300;
+      journal::Entry kept;
+      kept.kind = journal::Kind::originalBytes;
+      kept.name = "PDATA.HST";
+      std::string which = field;
+      if (which == "size") {
+        touched.size = static_cast<std::int64_t>(value);
+      } else if (which == "offset") {
+        kept.offset = static_cast<std::int64_t>(value);
+      }
+      const Bytes data(16, 0x5a);
+      ByteWriter seed;
+      seed.u8(0);
+      seed.u8(0);
+      writeJournalEntry(seed, touched, {});
+      seed.u8(0);
+      writeJournalEntry(seed, kept, data, which == "data-length" ? std::optional(value) : std::nullopt);
+      seeds.emplace_back(std::string("edge-") + field + "-" + label, seed.result());
+    }
+  }
+  return seeds;
+}
+
 }  // namespace
 }  // namespace zorvik::fuzz
 
@@ -250,6 +286,7 @@ int main(int argc, char** argv) {
     writeSeed(journalSeeds, name, journalSeedOf(*crash));
     if (point % 4 == 0) writeSeed(journalSeeds, name + "-raw", rawJournalSeedOf(*crash));
   }
+  for (const auto& [name, bytes] : edgeSeeds()) writeSeed(journalSeeds, name, bytes);
   std::printf("make_fuzz_seeds: %d seeds (the busy turn makes %zu calls)\n", written, calls);
   return 0;
 }
