@@ -9,10 +9,15 @@
 // start of the journal and a stride through the rest; ZORVIK_FULL_SWEEPS=1
 // takes every one, and prints the counts and the time.
 #include <chrono>
+#include <climits>
 #include <cstdio>
 #include <cstdlib>
 #include <filesystem>
+#include <functional>
+#include <optional>
 
+#include "journal/checksum.h"
+#include "journal/journal_entry.h"
 #include "platform/byte_text.h"
 #include "platform/testing/crashing_system_calls.h"
 #include "support/pristine_game.h"
@@ -76,8 +81,8 @@ class JournalDamageTest : public PristineGameTest {
     DirectoryBytes before = both();
     FaultInjectingSystemCalls calls;
     RunOutcome outcome = turnWith(calls);
+    std::string wrong = cutHugeFiles();
     DirectoryBytes after = both();
-    std::string wrong;
     for (const auto& call : calls.calls()) {
       std::string path = std::filesystem::path(call.path).lexically_normal().string();
       bool inside = path.empty() || path.starts_with(gameDirectory) || path.starts_with(currentDirectory) ||
@@ -99,6 +104,21 @@ class JournalDamageTest : public PristineGameTest {
     }
     if (wrong.empty()) return;
     if (++tally.wrong <= 3) ADD_FAILURE() << label << ": " << wrong << "\n" << outcome.console << outcome.diagnostics;
+  }
+
+  // A file grown beyond what a game holds (a sparse one, from a size the
+  // journal was believed about) is named and emptied before it is read.
+  std::string cutHugeFiles() {
+    std::string found;
+    for (const std::string& directory : {gameDirectory, currentDirectory}) {
+      for (const auto& item : std::filesystem::directory_iterator(directory)) {
+        std::error_code error;
+        if (!item.is_regular_file(error) || item.file_size(error) <= (std::uintmax_t{1} << 26)) continue;
+        found += item.path().string() + " grew to " + std::to_string(item.file_size(error)) + " bytes; ";
+        std::filesystem::resize_file(item.path(), 0);
+      }
+    }
+    return found;
   }
 
   void report(const char* sweep, const Tally& tally, std::chrono::steady_clock::time_point start) {

@@ -219,6 +219,45 @@ TEST_F(PowerCutTest, DISABLED_DamagedDataWithEveryBackupNameTakenIsNeverLost) {
   sweepEverywhere("every backup name taken");
 }
 
+// The sweep has teeth: with the journal's first sync dropped, or every one
+// after it, some cut ends in a game that is not one turn on.
+TEST_F(PowerCutTest, NoticesJournalSyncsGoneMissing) {
+  writePristine([&] { writeBusyGame(game, currentDirectory); });
+  measure();
+  restorePristine();
+  FaultInjectingSystemCalls counting;
+  turnWith(counting);
+  std::vector<std::size_t> syncs;
+  for (std::size_t n = 0; n < counting.calls().size(); ++n) {
+    const auto& call = counting.calls()[n];
+    std::string name = std::filesystem::path(call.path).filename().string();
+    if (call.operation == Operation::sync && equalsIgnoringAsciiCase(name.substr(0, 9), "ZORVIK.JN")) {
+      syncs.push_back(n + 1);
+    }
+  }
+  ASSERT_GE(syncs.size(), 2u);
+  const std::size_t calls = counting.calls().size();
+  const std::vector<std::size_t> first(syncs.begin(), syncs.begin() + 1);
+  const std::vector<std::size_t> later(syncs.begin() + 1, syncs.end());
+  for (const auto& dropped : {first, later}) {
+    bool noticed = false;
+    for (std::size_t k = dropped.front(); k < calls && !noticed; ++k) {
+      for (Survival survival : {CrashingSystemCalls::kLoseUnsynced, Survival{Data::subset, Entries::all, k}}) {
+        restorePristine();
+        CrashingSystemCalls cut(k, survival);
+        for (std::size_t sync : dropped) cut.ignoreSyncAt(sync);
+        turnWith(cut);
+        DirectoryBytes left = without(both(), "ZORVIK.JN~");
+        bool turnStands = !holds(left, "ZORVIK.JNL") && left == oneTurn;
+        FaultInjectingSystemCalls clean;
+        turnWith(clean);
+        noticed = noticed || both() != (turnStands ? twoTurns : oneTurn);
+      }
+    }
+    EXPECT_TRUE(noticed) << "no cut notices " << dropped.size() << " syncs gone from call " << dropped.front();
+  }
+}
+
 // --- the model itself -------------------------------------------------------
 
 class PowerCutModelTest : public GameTest {

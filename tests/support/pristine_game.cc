@@ -10,12 +10,17 @@ namespace zorvik::testing {
 
 namespace {
 
-// Plain files only, with their times; std::filesystem::copy keeps no times.
+// Files with their times (std::filesystem::copy keeps none), links as links,
+// folders empty.
 void copyFolder(const std::string& from, const std::string& to) {
   std::filesystem::remove_all(to);
   std::filesystem::create_directory(to);
   for (const auto& item : std::filesystem::directory_iterator(from)) {
     std::filesystem::path target = std::filesystem::path(to) / item.path().filename();
+    if (item.is_symlink()) {
+      std::filesystem::copy_symlink(item.path(), target);
+      continue;
+    }
     if (item.is_directory()) {
       std::filesystem::create_directory(target);
       continue;

@@ -241,7 +241,7 @@ SystemCalls::Result CrashingSystemCalls::sync(int fd) {
   if (dead()) return {0, EIO};
   Result result = FaultInjectingSystemCalls::sync(fd);
   auto found = nodeOfDescriptor_.find(fd);
-  if (!result.ok() || found == nodeOfDescriptor_.end()) return result;
+  if (!result.ok() || found == nodeOfDescriptor_.end() || ignoredSyncs_.contains(count_)) return result;
   Node& node = nodes_[found->second];
   std::mt19937_64 unused;
   auto [bytes, time] = survivingData(node, Data::all, unused);
@@ -307,7 +307,7 @@ SystemCalls::Result CrashingSystemCalls::syncDirectory(const std::string& direct
   if (dead()) return {0, EIO};
   Directory& taken = adopt(realDirectory(directory));
   Result result = FaultInjectingSystemCalls::syncDirectory(directory);
-  if (!result.ok()) return result;
+  if (!result.ok() || ignoredSyncs_.contains(count_)) return result;
   taken.durable = taken.current;
   taken.pending.clear();
   return result;

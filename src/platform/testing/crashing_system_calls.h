@@ -4,6 +4,7 @@
 #include <filesystem>
 #include <map>
 #include <random>
+#include <set>
 #include <string>
 #include <vector>
 
@@ -65,6 +66,11 @@ class CrashingSystemCalls : public FaultInjectingSystemCalls {
   Result setModificationTime(int fd, std::int64_t nanoseconds) override;
   Result isSymbolicLink(const std::string& path) override;
   Result currentDirectory(std::string& path) override;
+
+  // The sync (of a file or a directory) that is call number call makes
+  // nothing durable, as on a disk that lies about its cache: to see that a
+  // test notices a sync gone missing.
+  void ignoreSyncAt(std::size_t call) { ignoredSyncs_.insert(call); }
 
   bool crashed() const { return crashed_; }
   // The calls of the seam made so far.
@@ -130,6 +136,7 @@ class CrashingSystemCalls : public FaultInjectingSystemCalls {
   std::size_t crashAfter_;
   Survival survival_;
   std::size_t count_ = 0;
+  std::set<std::size_t> ignoredSyncs_;
   bool crashed_ = false;
   std::pair<std::size_t, std::size_t> pendingAtCrash_{0, 0};
   std::vector<Node> nodes_;
