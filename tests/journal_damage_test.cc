@@ -25,7 +25,7 @@
 namespace zorvik::testing {
 namespace {
 
-constexpr std::string_view kRecovered = "an earlier run was cut off in the middle of a turn";
+constexpr std::string_view kRecovered = "cut off in the middle of a turn; the game is put back";
 
 bool fullSweeps() {
   const char* value = std::getenv("ZORVIK_FULL_SWEEPS");
@@ -75,7 +75,9 @@ class JournalDamageTest : public PristineGameTest {
   std::string journalPath() const { return gameDirectory + "ZORVIK.JNL"; }
 
   // The next run on the cut-off game with journal in place of its journal.
-  void runOn(const Bytes& damaged, const std::string& label, Tally& tally) {
+  // recorded is the current directory the journal names.
+  void runOn(const Bytes& damaged, const std::string& label, Tally& tally, std::string recorded = {}) {
+    if (recorded.empty()) recorded = currentDirectory;
     restoreState("cut-off");
     gamekit::writeBytes(journalPath(), damaged);
     DirectoryBytes before = both();
@@ -83,11 +85,18 @@ class JournalDamageTest : public PristineGameTest {
     RunOutcome outcome = turnWith(calls);
     std::string wrong = cutHugeFiles();
     DirectoryBytes after = both();
+    // Looking at a file elsewhere changes nothing; a new file there shows in
+    // the crafted cases' own check of the directories they point to.
     for (const auto& call : calls.calls()) {
+      bool changes = call.operation == Operation::write || call.operation == Operation::truncate ||
+                     call.operation == Operation::remove || call.operation == Operation::rename ||
+                     call.operation == Operation::setModificationTime || call.operation == Operation::sync;
+      if (!changes) continue;
       std::string path = std::filesystem::path(call.path).lexically_normal().string();
       bool inside = path.empty() || path.starts_with(gameDirectory) || path.starts_with(currentDirectory) ||
-                    withSeparator(path) == gameDirectory || withSeparator(path) == currentDirectory;
-      if (!inside) wrong += "a call on " + call.path + "; ";
+                    path.starts_with(recorded) || withSeparator(path) == gameDirectory ||
+                    withSeparator(path) == currentDirectory;
+      if (!inside) wrong += "a change (call " + std::to_string(static_cast<int>(call.operation)) + ") of " + call.path + "; ";
     }
     bool recovered = outcome.diagnostics.find(kRecovered) != std::string::npos;
     if (after == oneTurn && recovered) {
@@ -99,7 +108,7 @@ class JournalDamageTest : public PristineGameTest {
       std::string changed = differences(after, before);
       if (!changed.empty()) wrong += "changed:" + changed + " ";
       if (!gamekit::fileExists(journalPath())) wrong += "the journal is gone; ";
-      if (outcome.diagnostics.find("ZORVIK.JNL") == std::string::npos) wrong += "stderr does not say why; ";
+      if (outcome.diagnostics.find("journal") == std::string::npos) wrong += "stderr does not say why; ";
       if (recovered) wrong += "says the game is put back; ";
     }
     if (wrong.empty()) return;
@@ -140,7 +149,7 @@ TEST_F(JournalDamageTest, WholeJournalIsUndoneAndTheTurnPlayed) {
   EXPECT_NE(cutOff, oneTurn);
 }
 
-TEST_F(JournalDamageTest, DISABLED_TruncatedAnywhereEndsAsOneTurnOrChangesNothing) {
+TEST_F(JournalDamageTest, TruncatedAnywhereEndsAsOneTurnOrChangesNothing) {
   auto start = std::chrono::steady_clock::now();
   Tally tally;
   for (std::size_t size : pointsOf(journal.size())) {
@@ -150,7 +159,7 @@ TEST_F(JournalDamageTest, DISABLED_TruncatedAnywhereEndsAsOneTurnOrChangesNothin
   report("truncations", tally, start);
 }
 
-TEST_F(JournalDamageTest, DISABLED_BitFlippedAnywhereEndsAsOneTurnOrChangesNothing) {
+TEST_F(JournalDamageTest, BitFlippedAnywhereEndsAsOneTurnOrChangesNothing) {
   auto start = std::chrono::steady_clock::now();
   Tally tally;
   for (std::size_t at : pointsOf(journal.size())) {
@@ -160,6 +169,193 @@ TEST_F(JournalDamageTest, DISABLED_BitFlippedAnywhereEndsAsOneTurnOrChangesNothi
   }
   report("bit flips", tally, start);
 }
+
+// --- crafted entries ---------------------------------------------------------
+
+using journal::Entry;
+using journal::Kind;
+using journal::Place;
+
+Entry entryOf(Kind kind, Place place, std::string name, bool existed = false, std::int64_t size = 0,
+              std::int64_t offset = 0) {
+  Entry entry;
+  entry.kind = kind;
+  entry.place = place;
+  entry.name = std::move(name);
+  entry.existed = existed;
+  entry.size = size;
+  entry.offset = offset;
+  return entry;
+}
+
+void putNumber(Bytes& bytes, std::size_t at, std::uint64_t value, std::size_t width) {
+  for (std::size_t k = 0; k < width; ++k) bytes[at + k] = static_cast<std::uint8_t>((value >> (8 * k)) & 0xffu);
+}
+
+// The entry with data, saying it holds declaredLength bytes of it; its
+// checksum right all the same.
+Bytes encodedWithLength(const Entry& entry, const Bytes& data, std::uint64_t declaredLength) {
+  Bytes encoded = journal::encodeEntry(entry, data);
+  putNumber(encoded, static_cast<std::size_t>(journal::dataOffsetInEntry(entry)) - 8, declaredLength, 8);
+  putNumber(encoded, encoded.size() - 4, crc32(std::span(encoded).subspan(4, encoded.size() - 8)), 4);
+  return encoded;
+}
+
+// The entries of a journal, each whole as it lies behind the header.
+std::vector<Bytes> entriesOf(const Bytes& journalBytes) {
+  std::vector<Bytes> entries;
+  std::size_t at = journal::kHeaderSize;
+  while (at + 8 <= journalBytes.size()) {
+    std::size_t length = 0;
+    for (std::size_t k = 0; k < 4; ++k) length |= std::size_t{journalBytes[at + k]} << (8 * k);
+    if (at + 8 + length > journalBytes.size()) break;
+    entries.emplace_back(journalBytes.begin() + static_cast<std::ptrdiff_t>(at),
+                         journalBytes.begin() + static_cast<std::ptrdiff_t>(at + 8 + length));
+    at += 8 + length;
+  }
+  return entries;
+}
+
+std::optional<Entry> decoded(const Bytes& encoded) {
+  std::size_t used = 0;
+  return journal::decodeFields(std::span(encoded).subspan(4, encoded.size() - 8), used);
+}
+
+constexpr std::int64_t kEdges[] = {std::int64_t{1} << 31, std::int64_t{1} << 32, std::int64_t{1} << 40,
+                                   std::int64_t{1} << 62, INT64_MAX};
+
+// A change made to the killed run's entries, and what to set up beside it.
+struct Crafted {
+  std::string label;
+  std::function<void(std::vector<Bytes>& entries)> craft;
+  std::string recorded = {};  // the current directory it names, when not the run's
+};
+
+class CraftedJournalTest : public JournalDamageTest {
+ protected:
+  void SetUp() override {
+    JournalDamageTest::SetUp();
+    if (HasFatalFailure()) return;
+    elsewhere = root + "elsewhere" + kSeparator;
+    std::filesystem::create_directory(elsewhere);
+    empty = root + "empty" + kSeparator;
+    std::filesystem::create_directory(empty);
+    for (const char* name : {"HULLSPEC.DAT", "PDATA.HST", "PLAYER3.RST", "ZORVIK.LOG"}) {
+      gamekit::writeBytes(elsewhere + name, patternBytes(600, 9));
+    }
+    gamekit::writeBytes(root + "PDATA.HST", patternBytes(600, 10));
+    gamekit::writeBytes(pathOf("PLAYER3.RST"), patternBytes(700, 11));
+    keepState("cut-off");
+    cutOff = both();
+    // No turn touches it.
+    oneTurn["game/" + inRunsCase("PLAYER3.RST")] = bytesOf("PLAYER3.RST");
+    entries = entriesOf(journal);
+    ASSERT_GT(entries.size(), 3u);
+    for (std::size_t n = 0; n < entries.size(); ++n) {
+      std::optional<Entry> entry = decoded(entries[n]);
+      ASSERT_TRUE(entry.has_value()) << "entry " << n;
+      if (entry->kind == Kind::currentDirectory) currentEntry = n;
+    }
+  }
+
+  // Runs the next run on the journal crafted from the killed run's.
+  void check(const Crafted& crafted, Tally& tally) {
+    std::vector<Bytes> changed = entries;
+    crafted.craft(changed);
+    auto outside = snapshotOf(elsewhere);
+    Bytes outsideFile = gamekit::readBytes(root + "PDATA.HST");
+    runOn(journal::encodeJournal(changed), crafted.label, tally, crafted.recorded);
+    EXPECT_EQ(snapshotOf(elsewhere), outside) << crafted.label << ": a change outside the game";
+    EXPECT_EQ(namesIn(empty), std::vector<std::string>()) << crafted.label << ": a file made outside the game";
+    EXPECT_EQ(gamekit::readBytes(root + "PDATA.HST"), outsideFile) << crafted.label << ": a change beside the game";
+  }
+
+  std::string elsewhere;  // a HULLSPEC.DAT and other names of a game
+  std::string empty;
+  std::vector<Bytes> entries;
+  std::optional<std::size_t> currentEntry;
+};
+
+TEST_F(CraftedJournalTest, CraftedEntriesEndAsOneTurnOrChangeNothing) {
+  std::vector<Crafted> cases;
+  // The current directory somewhere else, and the fallback HULLSPEC.DAT
+  // there said to be new: an undo would delete it. A journal may name
+  // another directory than this run's (the host ran the game from another
+  // one), but only as the killed run left it.
+  auto replaceCurrent = [&](std::string label, std::string path) {
+    cases.push_back({std::move(label), [this, path](std::vector<Bytes>& list) {
+                       Bytes named = journal::encodeEntry(entryOf(Kind::currentDirectory, Place::game, path), {});
+                       if (currentEntry) {
+                         list[*currentEntry] = named;
+                       } else {
+                         list.push_back(named);
+                       }
+                       list.push_back(journal::encodeEntry(entryOf(Kind::touched, Place::current, "HULLSPEC.DAT"), {}));
+                     },
+                     path});
+  };
+  replaceCurrent("the current directory elsewhere", elsewhere);
+  replaceCurrent("the current directory an empty one elsewhere", empty);
+  replaceCurrent("a relative current directory", "elsewhere" + kSeparator);
+  replaceCurrent("a current directory that steps up", currentDirectory + ".." + kSeparator);
+  auto append = [&](std::string label, Entry entry, Bytes data = {}) {
+    cases.push_back({std::move(label), [entry, data](std::vector<Bytes>& list) {
+                       list.push_back(journal::encodeEntry(entry, data));
+                     }});
+  };
+  const std::vector<std::string> strangeNames = {
+      "PLAYER3.RST", "..", "../PDATA.HST", "sub/PDATA.HST", std::string("PDATA.HST\0X", 11),
+      "..\\PDATA.HST", "PDATA.HST\\", gameDirectory + "PDATA.HST", "."};
+  for (const std::string& name : strangeNames) {
+    append("a game file named " + name, entryOf(Kind::touched, Place::game, name));
+    append("a removal of " + name, entryOf(Kind::removed, Place::game, name));
+  }
+  append("another file of the current directory", entryOf(Kind::touched, Place::current, "PDATA.HST"));
+  append("SHIP.HST said to be new", entryOf(Kind::touched, Place::game, "SHIP.HST"));
+  for (std::int64_t edge : kEdges) {
+    std::string at = std::to_string(edge);
+    append("ZORVIK.LOG found at " + at + " bytes", entryOf(Kind::touched, Place::game, "ZORVIK.LOG", true, edge));
+    append("a file new at " + at + " bytes", entryOf(Kind::touched, Place::game, "CLOAKC.HST", false, edge));
+    cases.push_back({"ZORVIK.LOG kept from byte " + at, [edge](std::vector<Bytes>& list) {
+                       list.push_back(journal::encodeEntry(entryOf(Kind::touched, Place::game, "ZORVIK.LOG", true, 300), {}));
+                       list.push_back(journal::encodeEntry(
+                           entryOf(Kind::originalBytes, Place::game, "ZORVIK.LOG", false, 0, edge), patternBytes(16)));
+                     }});
+    cases.push_back({"ZORVIK.LOG data said to be " + at + " bytes", [edge](std::vector<Bytes>& list) {
+                       list.push_back(journal::encodeEntry(entryOf(Kind::touched, Place::game, "ZORVIK.LOG", true, 300), {}));
+                       list.push_back(encodedWithLength(entryOf(Kind::originalBytes, Place::game, "ZORVIK.LOG"),
+                                                        patternBytes(16), static_cast<std::uint64_t>(edge)));
+                     }});
+  }
+  Tally tally;
+  for (const Crafted& crafted : cases) check(crafted, tally);
+  std::printf("crafted journals: %zu cases, %d replayed, %d refused, %d wrong\n", cases.size(), tally.replayed,
+              tally.refused, tally.wrong);
+}
+
+#ifndef _WIN32
+// A file the journal names that is a symbolic link now: the undo would write
+// wherever it points.
+TEST_F(CraftedJournalTest, UndoNeverWritesThroughASymbolicLink) {
+  std::optional<std::string> kept;
+  for (const Bytes& encoded : entries) {
+    std::optional<Entry> entry = decoded(encoded);
+    if (entry && entry->kind == Kind::originalBytes && entry->place == Place::game) kept = entry->name;
+  }
+  ASSERT_TRUE(kept.has_value()) << "the killed run kept original bytes of a game file";
+  std::string target = elsewhere + "TARGET";
+  std::filesystem::copy_file(pathOf(*kept), target);
+  std::filesystem::last_write_time(target, std::filesystem::last_write_time(pathOf(*kept)));
+  std::filesystem::remove(pathOf(*kept));
+  std::filesystem::create_symlink(target, pathOf(*kept));
+  keepState("cut-off");
+  auto outside = snapshotOf(elsewhere);
+  Tally tally;
+  runOn(journal, *kept + " a link to a file outside the game", tally);
+  EXPECT_EQ(snapshotOf(elsewhere), outside);
+  EXPECT_EQ(tally.refused, 1);
+}
+#endif
 
 }  // namespace
 }  // namespace zorvik::testing
