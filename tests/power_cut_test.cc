@@ -110,7 +110,7 @@ class PowerCutTest : public PristineGameTest {
   }
 
   // The power cut after every call of the run from first on; returns the
-  // number of cases.
+  // number of cases. The first few that end wrong are shown, all counted.
   int sweep(const Lead& lead, std::size_t first = 1) {
     const std::size_t calls = callsOfCutRun(lead);
     // A failing run is also left to finish its undo.
@@ -119,44 +119,48 @@ class PowerCutTest : public PristineGameTest {
     for (std::size_t k = first; k <= last; ++k) {
       bool presets = lead.failingCall == 0 && lead.earlierCut == 0;
       for (const Survival& survival : survivalsAt(k, presets, wholeSurvivalsOnly)) {
-        SCOPED_TRACE("cut after call " + std::to_string(k) + " of " + std::to_string(calls) + ", " +
-                     nameOf(survival));
         prepare(lead);
         CrashingSystemCalls cut(k, survival);
         if (lead.failingCall != 0) cut.failCall(lead.failingCall, ENOSPC, false);
         RunOutcome outcome = turnWith(cut);
-        EXPECT_EQ(cut.crashed(), k < calls);
-        checkNextRun(outcome);
+        std::string wrong = cut.crashed() == (k < calls) ? whatIsWrongAfter(outcome) : "the cut did not come";
         ++cases;
-        if (HasFailure()) return cases;
+        if (wrong.empty()) continue;
+        if (++wrongCases <= 3) {
+          ADD_FAILURE() << "cut after call " << k << " of " << calls << ", " << nameOf(survival) << ": " << wrong;
+        }
       }
     }
     return cases;
   }
 
   // After the cut: a journal is recovered and the turn played once; without
-  // one, the game is as before the turn or as after it.
-  void checkNextRun(const RunOutcome& cutRun) {
+  // one, the game is as before the turn or as after it. "" when so.
+  std::string whatIsWrongAfter(const RunOutcome& cutRun) {
     DirectoryBytes left = without(both(), "ZORVIK.JN~");  // a journal cut off while it was made: harmless
     bool journalLeft = holds(left, "ZORVIK.JNL");
-    expectKeptWhole(left, "after the cut");
+    std::string wrong = lostData(left, "after the cut");
     bool turnStands = !journalLeft && differences(left, oneTurn).empty();
-    if (!journalLeft && !turnStands) {
-      ASSERT_EQ(differences(left, original), "") << "without a journal the game is as before or as after\n"
-                                                 << cutRun.console << cutRun.diagnostics;
+    if (!journalLeft && !turnStands && !differences(left, original).empty()) {
+      wrong += "without a journal the game is neither as before nor as after:" + differences(left, original);
     }
     FaultInjectingSystemCalls clean;
     RunOutcome next = turnWith(clean);
-    EXPECT_EQ(next.diagnostics.find(kRecovered) != std::string::npos, journalLeft) << next.diagnostics;
-    expectKeptWhole(both(), "after the next run");
-    ASSERT_EQ(differences(both(), turnStands ? twoTurns : oneTurn), "")
-        << "cut run:\n" << cutRun.console << cutRun.diagnostics << "next run:\n" << next.console << next.diagnostics;
+    if ((next.diagnostics.find(kRecovered) != std::string::npos) != journalLeft) {
+      wrong += journalLeft ? " the journal was not recovered;" : " a recovery without a journal;";
+    }
+    wrong += lostData(both(), "after the next run");
+    std::string changed = differences(both(), turnStands ? twoTurns : oneTurn);
+    if (!changed.empty()) wrong += " not " + std::string(turnStands ? "two turns" : "one turn") + " on:" + changed;
+    if (wrong.empty()) return wrong;
+    return wrong + "\ncut run:\n" + cutRun.console + cutRun.diagnostics + "next run:\n" + next.console +
+           next.diagnostics;
   }
 
-  void expectKeptWhole(const DirectoryBytes& files, const char* when) {
-    if (!keptWhole) return;
+  std::string lostData(const DirectoryBytes& files, const char* when) {
+    if (!keptWhole) return {};
     bool kept = std::any_of(files.begin(), files.end(), [&](const auto& file) { return file.second == *keptWhole; });
-    EXPECT_TRUE(kept) << "the damaged data is under no name " << when;
+    return kept ? std::string() : std::string(" the damaged data is under no name ") + when + ";";
   }
 
   // The calls of an uninterrupted run that change a file other than the journal.
@@ -183,14 +187,11 @@ class PowerCutTest : public PristineGameTest {
     std::vector<std::size_t> changes = changesOfTheTurn();
     ASSERT_FALSE(changes.empty());
     // Inside the undo of a turn that failed at its first change, and at its last.
-    for (std::size_t failing : {changes.front(), changes.back()}) {
-      if (!HasFailure()) cases += sweep({failing, 0}, failing);
-    }
+    for (std::size_t failing : {changes.front(), changes.back()}) cases += sweep({failing, 0}, failing);
     // Inside the recovery of a run killed half-way through its changes.
-    std::size_t killedAfter = changes[changes.size() / 2];
-    if (!HasFailure()) cases += sweep({0, killedAfter});
+    cases += sweep({0, changes[changes.size() / 2]});
     auto seconds = std::chrono::duration<double>(std::chrono::steady_clock::now() - start).count();
-    std::printf("power cuts (%s): %d cases, %.1f s%s\n", label.c_str(), cases, seconds,
+    std::printf("power cuts (%s): %d cases, %d wrong, %.1f s%s\n", label.c_str(), cases, wrongCases, seconds,
                 fullSweeps() ? " (full)" : " (sample)");
   }
 
@@ -199,6 +200,7 @@ class PowerCutTest : public PristineGameTest {
   // Bytes that must be in some file after every cut.
   std::optional<Bytes> keptWhole;
   bool wholeSurvivalsOnly = false;
+  int wrongCases = 0;
 };
 
 // Off until recovery tells a file that the cut left with part of the
