@@ -84,7 +84,8 @@ ChangeJournal::Original& ChangeJournal::original(const Key& key, File* open) {
   if (open != nullptr) {
     first.existed = true;
     first.size = first.sizeNow = open->size();
-    modified = open->modificationTime();
+    // The journal hears of a file before the run first changes it.
+    modified = open->modificationTimeAtFirstOpen();
   }
   Entry touchedEntry;
   touchedEntry.kind = Kind::touched;
