@@ -19,6 +19,8 @@ struct FileSlot {
   std::string path;
   std::size_t nameStart = 0;  // where the entry's name begins in path
   std::int64_t size = -1;
+  // The file's modification time when its size was last asked.
+  std::int64_t modified = 0;
 };
 
 // Told of every change to a file before it is made, so that a journal can
@@ -33,8 +35,6 @@ class ChangeObserver {
   virtual void beforeRemove(const std::string& directory, const std::string& entry) = 0;
   virtual void beforeRename(const std::string& directory, const std::string& fromEntry,
                             const std::string& toEntry) = 0;
-  // The run is done with the file for now: what it left can be noted.
-  virtual void beforeClose(File& file) = 0;
 };
 
 // An open file with the run's semantics: reads past the end yield zero bytes,
@@ -79,6 +79,9 @@ class File {
   std::string_view directory() const { return std::string_view(slot_->path).substr(0, slot_->nameStart); }
   std::string_view name() const { return std::string_view(slot_->path).substr(slot_->nameStart); }
   const FileSlot* slot() const { return slot_; }
+  // The time the file had when the run first opened it, before any change
+  // of its own: asked once with its size.
+  std::int64_t modificationTimeAtFirstOpen() const { return slot_->modified; }
   OpenAccess access() const { return access_; }
 
  private:
