@@ -102,7 +102,9 @@ void checkRead(const Bytes& journalBytes, const journal::JournalContents& conten
     require(at + encoded.size() <= journalBytes.size() &&
                 std::equal(encoded.begin(), encoded.end(), journalBytes.begin() + static_cast<std::ptrdiff_t>(at)),
             "an entry read is not the bytes that writing it gives, at " + std::to_string(at));
-    require(journal::isPlainName(entry.name) || entry.kind == Kind::currentDirectory, "an entry with a path for a name");
+    // The mark of an undo names nothing.
+    bool named = entry.kind == Kind::undoing ? entry.name.empty() : journal::isPlainName(entry.name);
+    require(named || entry.kind == Kind::currentDirectory, "an entry with a path for a name");
     at += encoded.size();
   }
 }
