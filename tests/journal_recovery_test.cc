@@ -223,10 +223,28 @@ TEST_F(JournalRecoveryTest, JournalThatCannotBeReadEndsTheRunAndIsKept) {
     int injectedReadError;
     const char* number;
   };
+  auto crafted = [](const Entry& entry, const Bytes& data = {}) {
+    JournalBytes journal;
+    journal.add(touched(Place::game, "ZORVIK.LOG", true, 10)).add(entry, data);
+    return journal.bytes;
+  };
+  Entry atTheRoot = touched(Place::current, "HULLSPEC.DAT", true, 0);
+  JournalBytes currentIsTheRoot;
+  currentIsTheRoot.add(currentDirectoryIs("/")).add(atTheRoot).add(writing(Place::current, "HULLSPEC.DAT"));
   const std::vector<Case> cases = {
       {"not a journal of this program", patternBytes(100), 0, "75"},
+      {"empty", {}, 0, "75"},
       {"shorter than a header", {'Z', 'R', 'V'}, 0, "75"},
       {"unreadable", threeEntries().bytes, EIO, "57"},
+      {"cut inside its counted entries", [&] {
+         Bytes bytes = threeEntries().bytes;
+         bytes.resize(bytes.size() - 10);
+         return bytes;
+       }(), 0, "75"},
+      {"a file no turn touches", crafted(touched(Place::game, "PLAYER3.RST", true, 0)), 0, "75"},
+      {"a size of 2^62", crafted(touched(Place::game, "SHIP.HST", true, std::int64_t{1} << 62)), 0, "75"},
+      {"a size far beyond the file", crafted(touched(Place::game, "SHIP.HST", true, std::int64_t{1} << 32)), 0, "75"},
+      {"bytes at 2^40", crafted(originalBytes("ZORVIK.LOG", std::int64_t{1} << 40), {1}), 0, "75"},
   };
   for (const Case& c : cases) {
     SCOPED_TRACE(c.label);
@@ -236,11 +254,34 @@ TEST_F(JournalRecoveryTest, JournalThatCannotBeReadEndsTheRunAndIsKept) {
     writeJournal(c.journal);
     if (c.injectedReadError != 0) system.failOn(Operation::read, "ZORVIK.JNL", c.injectedReadError);
     auto before = snapshotOf(gameDirectory);
+    std::size_t said = diagnostics.text().size();
 
     EXPECT_EQ(runTurn(), std::string(kStartLine) + " Error nr.  " + c.number + " \n");
 
     EXPECT_EQ(snapshotOf(gameDirectory), before);
+    if (std::string_view(c.number) == "75") {
+      EXPECT_NE(diagnostics.text().find("zrvsetup --set-aside-journal", said), std::string::npos) << diagnostics.text();
+    }
   }
+}
+
+// A link where the journal names a file: the recovery would write through it
+// to wherever it points. It refuses before it changes anything.
+TEST_F(JournalRecoveryTest, JournalNamingASymbolicLinkIsNotActedOn) {
+  game.writeAll();
+  std::string outside = root + "outside.dat";
+  gamekit::writeBytes(outside, patternBytes(50, 9));
+  std::filesystem::create_symlink(outside, pathOf("CLOAKC.HST"));
+  JournalBytes journal;
+  journal.add(touched(Place::game, "CLOAKC.HST", true, 50)).add(originalBytes("CLOAKC.HST", 0), patternBytes(50, 1));
+  writeJournal(journal.bytes);
+  auto before = snapshotOf(gameDirectory);
+
+  EXPECT_EQ(runTurn(), std::string(kStartLine) + " Error nr.  75 \n");
+
+  EXPECT_EQ(gamekit::readBytes(outside), patternBytes(50, 9));
+  EXPECT_EQ(snapshotOf(gameDirectory), before);
+  EXPECT_NE(diagnostics.text().find("symbolic link"), std::string::npos) << diagnostics.text();
 }
 
 // The journal's check: the common CRC-32, the same in one piece or many.
