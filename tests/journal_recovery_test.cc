@@ -135,6 +135,13 @@ TEST_F(JournalRecoveryTest, DamageInsideTheCountedEntriesMakesTheJournalUntruste
          bytes[secondEnds - 100] ^= 1;
          return bytes;
        }, untrusted, false},
+      {"a data length of 2^63 - 1 in the last entry", [&] {
+         Bytes bytes = whole;
+         // The last 8 bytes of the third entry's fields, before its 3000 bytes of data.
+         std::size_t lengthAt = journal.ends[2] - 4 - 3000 - 8;
+         for (std::size_t k = 0; k < 8; ++k) bytes[lengthAt + k] = k == 7 ? 0x7f : 0xff;
+         return bytes;
+       }, untrusted, false},
       {"both headers damaged", [&] {
          Bytes bytes = whole;
          bytes[17] ^= 0x40;
