@@ -97,8 +97,8 @@ class JournalRecoveryTest : public GameTest {
   }
 };
 
-// Only what lies past the entries the header counts may be cut off or torn:
-// a batch whose change never happened. Anything else is damage.
+// Only what lies past the entries the header counts may be cut off: an
+// entry whose change never happened. Anything else is damage.
 TEST_F(JournalRecoveryTest, DamageInsideTheCountedEntriesMakesTheJournalUntrusted) {
   const JournalBytes journal = threeEntries();
   const Bytes& whole = journal.bytes;
@@ -106,7 +106,7 @@ TEST_F(JournalRecoveryTest, DamageInsideTheCountedEntriesMakesTheJournalUntruste
   struct Case {
     const char* label;
     std::function<Bytes()> damage;
-    std::size_t entries;  // counted entries believed; SIZE_MAX: not trusted
+    std::size_t entries;  // whole entries believed; SIZE_MAX: not trusted
     bool torn;
   };
   const std::size_t untrusted = SIZE_MAX;
@@ -122,7 +122,12 @@ TEST_F(JournalRecoveryTest, DamageInsideTheCountedEntriesMakesTheJournalUntruste
          bytes.resize(bytes.size() - 1500);
          return bytes;
        }, 2, true},
-      {"a whole batch past the count", [&] { return journal.counting(2); }, 2, false},
+      {"a whole batch past the count", [&] { return journal.counting(2); }, 3, false},
+      {"the newer header torn: the older one counts none", [&] {
+         Bytes bytes = whole;
+         bytes[journal::kHeaderSlotSize + 17] ^= 0x40;
+         return bytes;
+       }, 3, false},
       {"last counted entry cut in half", [&] { return Bytes(whole.begin(), whole.end() - 1500); }, untrusted, false},
       {"cut at the end of the second entry", [&] { return Bytes(whole.begin(), whole.begin() + static_cast<std::ptrdiff_t>(secondEnds)); }, untrusted, false},
       {"a byte of the second entry flipped", [&] {
@@ -130,8 +135,16 @@ TEST_F(JournalRecoveryTest, DamageInsideTheCountedEntriesMakesTheJournalUntruste
          bytes[secondEnds - 100] ^= 1;
          return bytes;
        }, untrusted, false},
-      {"the header torn", [&] {
+      {"a data length of 2^63 - 1 in the last entry", [&] {
          Bytes bytes = whole;
+         // The last 8 bytes of the third entry's fields, before its 3000 bytes of data.
+         std::size_t lengthAt = journal.ends[2] - 4 - 3000 - 8;
+         for (std::size_t k = 0; k < 8; ++k) bytes[lengthAt + k] = k == 7 ? 0x7f : 0xff;
+         return bytes;
+       }, untrusted, false},
+      {"both headers damaged", [&] {
+         Bytes bytes = whole;
+         bytes[17] ^= 0x40;
          bytes[journal::kHeaderSlotSize + 17] ^= 0x40;
          return bytes;
        }, untrusted, false},
@@ -217,10 +230,28 @@ TEST_F(JournalRecoveryTest, JournalThatCannotBeReadEndsTheRunAndIsKept) {
     int injectedReadError;
     const char* number;
   };
+  auto crafted = [](const Entry& entry, const Bytes& data = {}) {
+    JournalBytes journal;
+    journal.add(touched(Place::game, "ZORVIK.LOG", true, 10)).add(entry, data);
+    return journal.bytes;
+  };
+  Entry atTheRoot = touched(Place::current, "HULLSPEC.DAT", true, 0);
+  JournalBytes currentIsTheRoot;
+  currentIsTheRoot.add(currentDirectoryIs("/")).add(atTheRoot).add(writing(Place::current, "HULLSPEC.DAT"));
   const std::vector<Case> cases = {
       {"not a journal of this program", patternBytes(100), 0, "75"},
+      {"empty", {}, 0, "75"},
       {"shorter than a header", {'Z', 'R', 'V'}, 0, "75"},
       {"unreadable", threeEntries().bytes, EIO, "57"},
+      {"cut inside its counted entries", [&] {
+         Bytes bytes = threeEntries().bytes;
+         bytes.resize(bytes.size() - 10);
+         return bytes;
+       }(), 0, "75"},
+      {"a file no turn touches", crafted(touched(Place::game, "PLAYER3.RST", true, 0)), 0, "75"},
+      {"a size of 2^62", crafted(touched(Place::game, "SHIP.HST", true, std::int64_t{1} << 62)), 0, "75"},
+      {"a size far beyond the file", crafted(touched(Place::game, "SHIP.HST", true, std::int64_t{1} << 32)), 0, "75"},
+      {"bytes at 2^40", crafted(originalBytes("ZORVIK.LOG", std::int64_t{1} << 40), {1}), 0, "75"},
   };
   for (const Case& c : cases) {
     SCOPED_TRACE(c.label);
@@ -230,11 +261,34 @@ TEST_F(JournalRecoveryTest, JournalThatCannotBeReadEndsTheRunAndIsKept) {
     writeJournal(c.journal);
     if (c.injectedReadError != 0) system.failOn(Operation::read, "ZORVIK.JNL", c.injectedReadError);
     auto before = snapshotOf(gameDirectory);
+    std::size_t said = diagnostics.text().size();
 
     EXPECT_EQ(runTurn(), std::string(kStartLine) + " Error nr.  " + c.number + " \n");
 
     EXPECT_EQ(snapshotOf(gameDirectory), before);
+    if (std::string_view(c.number) == "75") {
+      EXPECT_NE(diagnostics.text().find("zrvsetup --set-aside-journal", said), std::string::npos) << diagnostics.text();
+    }
   }
+}
+
+// A link where the journal names a file: the recovery would write through it
+// to wherever it points. It refuses before it changes anything.
+TEST_F(JournalRecoveryTest, JournalNamingASymbolicLinkIsNotActedOn) {
+  game.writeAll();
+  std::string outside = root + "outside.dat";
+  gamekit::writeBytes(outside, patternBytes(50, 9));
+  std::filesystem::create_symlink(outside, pathOf("CLOAKC.HST"));
+  JournalBytes journal;
+  journal.add(touched(Place::game, "CLOAKC.HST", true, 50)).add(originalBytes("CLOAKC.HST", 0), patternBytes(50, 1));
+  writeJournal(journal.bytes);
+  auto before = snapshotOf(gameDirectory);
+
+  EXPECT_EQ(runTurn(), std::string(kStartLine) + " Error nr.  75 \n");
+
+  EXPECT_EQ(gamekit::readBytes(outside), patternBytes(50, 9));
+  EXPECT_EQ(snapshotOf(gameDirectory), before);
+  EXPECT_NE(diagnostics.text().find("symbolic link"), std::string::npos) << diagnostics.text();
 }
 
 // The journal's check: the common CRC-32, the same in one piece or many.
