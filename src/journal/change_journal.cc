@@ -200,33 +200,44 @@ void ChangeJournal::create() {
   stage_ = JournalStage::creating;
   journal_ = *files_.openEntry(gameDirectory_, temporary, /*create=*/true);
   if (journal_->size() > 0) journal_->cutTo(0);  // left by a run that died while it wrote it
-  journal_->write(0, journal::emptyJournal());
 }
 
-// What the change about to be made needs goes to the disk: the entries, then
-// the header that counts them, each synced.
+// What the change about to be made needs goes to the disk. The header
+// counts what is synced: written after the entries' sync, it reaches the
+// disk with the next one; until then a recovery reads the entries as whole
+// ones past the count, which they are.
 void ChangeJournal::flush(Durability durability) {
   if (pendingEntries_.empty()) return;
-  if (durability == Durability::unsynced && stage_ == JournalStage::open) {
+  if (stage_ == JournalStage::open) {
     writeStaged();
+    if (durability == Durability::unsynced) return;
+    journal_->sync();
+    ++batch_;
+    journal::Header header{batch_, entriesWritten_, journalSize_};
+    journal_->write(journal::headerSlotAt(batch_), journal::encodeHeaderSlot(header));
     return;
   }
-  writeStaged();
-  // The header counts what is synced: written after the entries' sync, it
-  // reaches the disk with the next one. Until then a recovery reads the
-  // entries as whole ones past the count, which they are.
-  bool creating = stage_ == JournalStage::creating;
-  if (!creating) journal_->sync();
+  // The first batch: header and entries in one write, unless large kept
+  // bytes went ahead of it.
+  if (stage_ == JournalStage::clean) create();
   ++batch_;
-  journal::Header header{batch_, entriesWritten_, journalSize_};
-  journal_->write(journal::headerSlotAt(batch_), journal::encodeHeaderSlot(header));
-  if (creating) {
-    journal_->sync();
-    // Complete under its temporary name: once named, it is found.
-    files_.rename(gameDirectory_, std::string(kTemporaryName), std::string(kName));
-    stage_ = JournalStage::open;
-    files_.syncDirectory(gameDirectory_);
+  journal::Header header{batch_, entriesWritten_ + static_cast<std::uint32_t>(pendingEntries_.size()),
+                         journalSize_ + static_cast<std::int64_t>(pending_.size())};
+  std::vector<std::uint8_t> head = journal::emptyJournal();
+  auto slot = journal::encodeHeaderSlot(header);
+  std::copy(slot.begin(), slot.end(), head.begin() + journal::headerSlotAt(batch_));
+  bool nothingWritten = journalSize_ == static_cast<std::int64_t>(journal::kHeaderSize);
+  if (nothingWritten) {
+    pending_.insert(pending_.begin(), head.begin(), head.end());
+    journalSize_ = 0;
   }
+  writeStaged();
+  if (!nothingWritten) journal_->write(0, head);
+  journal_->sync();
+  // Complete under its temporary name: once named, it is found.
+  files_.rename(gameDirectory_, std::string(kTemporaryName), std::string(kName));
+  stage_ = JournalStage::open;
+  files_.syncDirectory(gameDirectory_);
 }
 
 void ChangeJournal::beforeWrite(File& file, std::int64_t offset, std::size_t length) {
