@@ -21,9 +21,9 @@ namespace zorvik::testing {
 // of that file, the creation, removal or renaming of an entry after a sync of
 // its directory. What became of the rest is the survival's choice, made for
 // each file and each directory on its own, with draws from its seed:
-//   - a file's unsynced writes, cuts and times set: none, all, the first of them in
-//     order, any of them in any order, or all with the last one torn (only
-//     the start of its bytes written);
+//   - a file's unsynced writes, cuts and times set: none, all, the first of
+//     them in order, any of them in any order, or all with the last write
+//     torn (only the start of its bytes written);
 //   - a directory's unsynced entry changes: none, all, or the first of them
 //     in order.
 // A file's modification time is the one it had after the last of its
