@@ -217,33 +217,35 @@ TEST_F(JournalEdgeTest, RecoveryRefusesFilesChangedSinceTheCutOffRun) {
   ASSERT_NE(lastJournalSync, 0u);
   struct Change {
     const char* label;
-    const char* file;
+    std::string path;
     std::function<void(const std::string&)> make;
   };
   auto later = [](const std::string& path) {
     fs::last_write_time(path, fs::last_write_time(path) + std::chrono::minutes(3));
   };
   const std::vector<Change> changes = {
-      {"another add-on appends a message", "MESS.TMP", [&](const std::string& path) {
+      {"another add-on appends a message", pathOf("MESS.TMP"), [&](const std::string& path) {
          Bytes bytes = gamekit::readBytes(path);
          bytes.insert(bytes.end(), 40, 'm');
          gamekit::writeBytes(path, bytes);
          later(path);
        }},
-      {"the host rewrites the planets", "PDATA.HST", [&](const std::string& path) {
+      {"the host rewrites the planets", pathOf("PDATA.HST"), [&](const std::string& path) {
          Bytes bytes = gamekit::readBytes(path);
          bytes[100] ^= 0x55;
          gamekit::writeBytes(path, bytes);
          later(path);
        }},
-      {"a change of size only", "SHIP.HST", [&](const std::string& path) {
+      {"a change of size only", pathOf("SHIP.HST"), [&](const std::string& path) {
          auto time = fs::last_write_time(path);
          Bytes bytes = gamekit::readBytes(path);
          bytes.push_back(0);
          gamekit::writeBytes(path, bytes);
          fs::last_write_time(path, time);
        }},
-      {"a change of time only", "SHIPXY.HST", later},
+      {"a change of time only", pathOf("SHIPXY.HST"), later},
+      {"a real fallback copy where the run made an empty one", currentDirectory + "HULLSPEC.DAT",
+       [&](const std::string& path) { gamekit::writeBytes(path, patternBytes(300)); }},
   };
   for (const Change& change : changes) {
     SCOPED_TRACE(change.label);
@@ -256,7 +258,7 @@ TEST_F(JournalEdgeTest, RecoveryRefusesFilesChangedSinceTheCutOffRun) {
     turnThrough(crashing);
     ASSERT_TRUE(crashing.crashed());
     ASSERT_TRUE(exists("ZORVIK.JNL"));
-    change.make(pathOf(change.file));
+    change.make(change.path);
     auto left = both();
 
     FaultInjectingSystemCalls clean;
@@ -264,19 +266,23 @@ TEST_F(JournalEdgeTest, RecoveryRefusesFilesChangedSinceTheCutOffRun) {
 
     EXPECT_EQ(next.console, std::string(kStartLine) + " Error nr.  75 \n");
     EXPECT_EQ(differences(both(), left), "") << "nothing changed, the journal kept";
-    EXPECT_NE(next.diagnostics.find(pathOf(change.file)), std::string::npos) << next.diagnostics;
+    EXPECT_NE(next.diagnostics.find(change.path), std::string::npos) << next.diagnostics;
     EXPECT_NE(next.diagnostics.find("zrvsetup --set-aside-journal"), std::string::npos);
     EXPECT_NE(next.diagnostics.find("zrvsetup --undo-journal"), std::string::npos);
 
     FileSystem files(clean);
     JournalInspection inspection = inspectJournal(files, gameDirectory);
     EXPECT_TRUE(inspection.present && inspection.trusted) << inspection.problem;
-    EXPECT_EQ(inspection.changedSince, std::vector<std::string>{pathOf(change.file)});
+    EXPECT_EQ(inspection.changedSince, std::vector<std::string>{change.path});
     EXPECT_EQ(differences(both(), left), "") << "an inspection changes nothing";
 
     // The host's second way out: put back what the cut-off turn changed.
     EXPECT_TRUE(undoInterruptedTurn(files, gameDirectory, RecoveryMode::evenWhenChangedSince));
     EXPECT_FALSE(exists("ZORVIK.JNL"));
+    // What the run made there was empty: a file with content is not its own.
+    if (change.path.starts_with(currentDirectory)) {
+      EXPECT_EQ(gamekit::readBytes(change.path), patternBytes(300));
+    }
   }
 }
 

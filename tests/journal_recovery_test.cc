@@ -252,6 +252,7 @@ TEST_F(JournalRecoveryTest, JournalThatCannotBeReadEndsTheRunAndIsKept) {
       {"a size of 2^62", crafted(touched(Place::game, "SHIP.HST", true, std::int64_t{1} << 62)), 0, "75"},
       {"a size far beyond the file", crafted(touched(Place::game, "SHIP.HST", true, std::int64_t{1} << 32)), 0, "75"},
       {"bytes at 2^40", crafted(originalBytes("ZORVIK.LOG", std::int64_t{1} << 40), {1}), 0, "75"},
+      {"a file at the root to put back", currentIsTheRoot.bytes, 0, "75"},
   };
   for (const Case& c : cases) {
     SCOPED_TRACE(c.label);

@@ -90,6 +90,11 @@ std::string entryProblem(const Entry& entry) {
   if (!isPlainName(entry.name) || !isTurnFile(entry.place, entry.name)) {
     return "the name " + printableText(entry.name) + ", which is no file a turn changes";
   }
+  // In the current directory a turn only ever makes an empty HULLSPEC.DAT.
+  if (entry.place == Place::current &&
+      !(entry.kind == Kind::writing || entry.kind == Kind::settled || (entry.kind == Kind::touched && !entry.existed))) {
+    return "a change in the current directory other than making HULLSPEC.DAT";
+  }
   if (entry.kind == Kind::renamed) {
     if (!isPlainName(entry.newName) || !isTurnFile(entry.place, entry.newName)) {
       return "the name " + printableText(entry.newName) + ", which is no file a turn changes";

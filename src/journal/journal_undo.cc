@@ -60,6 +60,14 @@ void undoEntry(FileSystem& files, const UndoPlaces& places, const Entry& entry, 
       return;
     case Kind::touched: {
       if (!entry.existed) {
+        // What the run makes in the current directory is empty: anything
+        // else there is someone else's.
+        if (entry.place == Place::current) {
+          std::optional<File> made = files.openEntry(directory, entry.name, /*create=*/false);
+          bool empty = !made || made->size() == 0;
+          if (made) made->close();
+          if (!empty) return;
+        }
         files.removeIfPresent(directory, entry.name);
         return;
       }
