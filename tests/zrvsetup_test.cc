@@ -91,9 +91,6 @@ TEST_F(ZrvsetupTest, ExistingFilesOfAnySizeAreNeverOverwritten) {
     std::string said;  // on stdout, or on stderr for a failure
   };
   const std::vector<Case> cases = {
-      {"damaged data file", "ZORVIK.DAT", 5999, 1,
-       "zrvsetup: " + gameDirectory + "ZORVIK.DAT: 5999 bytes where 6000 belong; left as it is (zrvsetup --reset "
-       "keeps it as ZORVIK.BAK and starts the tables afresh)\n"},
       {"short factory file", "ZORVIK2.DAT", 400, 0,
        "ZORVIK2.DAT: left as it is (400 bytes, not 1000; the next turn writes it afresh, forgetting every robotic "
        "factory)\n"},
@@ -118,6 +115,33 @@ TEST_F(ZrvsetupTest, ExistingFilesOfAnySizeAreNeverOverwritten) {
     EXPECT_EQ(bytesOf(c.name), patternBytes(c.size));
     // The other files are still set up, and no second copy of this one is made.
     EXPECT_EQ(namesIn(gameDirectory).size(), 3u);
+  }
+}
+
+TEST_F(ZrvsetupTest, DamagedDataFileIsAFailureThatWritesNothingAtAll) {
+  const std::vector<std::vector<std::string>> cases = {
+      {},
+      {"--set", "stadiumCostMc=3"},
+      {"--set", "stadiumCostMc=3", "--set", "randomJumpHull=15"},
+  };
+  for (const std::vector<std::string>& settings : cases) {
+    SCOPED_TRACE(settings.size());
+    std::filesystem::remove_all(gameDirectory);
+    std::filesystem::create_directory(gameDirectory);
+    gamekit::writeBytes(pathOf("ZORVIK.DAT"), patternBytes(5999));
+    if (!settings.empty()) gamekit::writeBytes(pathOf("ZORVIK.CFG"), int16Bytes(std::vector<std::int16_t>(20, 4)));
+    auto before = snapshotOf(gameDirectory);
+    std::vector<std::string> arguments = settings;
+    arguments.push_back(dir());
+
+    ToolRun run = zrvsetup(arguments);
+
+    EXPECT_EQ(run.status, 1);
+    EXPECT_EQ(run.out, "");
+    EXPECT_EQ(run.err, "zrvsetup: " + gameDirectory +
+                           "ZORVIK.DAT: 5999 bytes where 6000 belong; zrvsetup changed nothing (zrvsetup --reset "
+                           "keeps it as ZORVIK.BAK and starts the tables afresh)\n");
+    EXPECT_EQ(snapshotOf(gameDirectory), before);
   }
 }
 
@@ -165,10 +189,12 @@ TEST_F(ZrvsetupTest, SettingAnOlderConfigurationUpgradesItAsATurnWould) {
   ToolRun run = zrvsetup({"--set", "schoolEffect=77", dir()});
 
   EXPECT_EQ(run.status, 0) << run.err;
-  EXPECT_NE(run.out.find("ZORVIK.CFG: upgraded from the older layout of 40 bytes, as a turn would\n"
-                         "ZORVIK.CFG: schoolEffect 12 -> 77\n"),
-            std::string::npos)
-      << run.out;
+  // Said once, as done: not also "left as it is".
+  EXPECT_EQ(run.out,
+            "ZORVIK.DAT: created, 6000 bytes: no buildings yet\n"
+            "ZORVIK2.DAT: created, 1000 bytes: no robotic factories yet\n"
+            "ZORVIK.CFG: upgraded from the older layout of 40 bytes, as a turn would\n"
+            "ZORVIK.CFG: schoolEffect 12 -> 77\n");
   Bytes set = bytesOf("ZORVIK.CFG");
 
   // What a turn's own upgrade makes of the same file, with the same change.
@@ -195,8 +221,9 @@ TEST_F(ZrvsetupTest, WrongArgumentsAreBadUsageAndWriteNothing) {
       {{"--set", "stadiumCostMc=+-3"}, "must be a whole number, not '+-3'"},
       {{"--set", "stadiumCostMc"}, "--set takes NAME=VALUE, not 'stadiumCostMc'"},
       {{"--force"}, "--force requires --reset"},
-      {{"--bogus"}, "--bogus"},
-      {{"one", "two"}, "two"},
+      {{"--bogus"}, "zrvsetup: unknown option '--bogus'\n"},
+      {{"-V"}, "zrvsetup: unknown option '-V'; did you mean '--version'?\n"},
+      {{"one", "two"}, "zrvsetup: unexpected argument 'two': zrvsetup takes one directory\n"},
   };
   for (const Case& c : cases) {
     SCOPED_TRACE(c.arguments.back());
@@ -210,7 +237,8 @@ TEST_F(ZrvsetupTest, WrongArgumentsAreBadUsageAndWriteNothing) {
     EXPECT_EQ(run.status, 2);
     EXPECT_EQ(run.out, "");
     EXPECT_NE(run.err.find(c.message), std::string::npos) << run.err;
-    EXPECT_NE(run.err.find("usage: zrvsetup [--set NAME=VALUE]... [--reset [--force]] [DIR]\n"), std::string::npos);
+    EXPECT_NE(run.err.find("usage: zrvsetup [--set NAME=VALUE]... [--reset [--force]] [DIR]\n"),
+              std::string::npos);
     EXPECT_TRUE(namesIn(gameDirectory).empty());
   }
 }
