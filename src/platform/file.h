@@ -33,6 +33,8 @@ class ChangeObserver {
   virtual void beforeRemove(const std::string& directory, const std::string& entry) = 0;
   virtual void beforeRename(const std::string& directory, const std::string& fromEntry,
                             const std::string& toEntry) = 0;
+  // The run is done with the file for now: what it left can be noted.
+  virtual void beforeClose(File& file) = 0;
 };
 
 // An open file with the run's semantics: reads past the end yield zero bytes,
@@ -65,6 +67,10 @@ class File {
   void cutTo(std::int64_t size);
   // Waits until what was written is on the disk.
   void sync();
+  // When the file was last modified, in nanoseconds of the system's clock;
+  // and the same set, as an undo puts it back.
+  std::int64_t modificationTime();
+  void setModificationTime(std::int64_t nanoseconds);
   // Closing can report a delayed write error, so callers close explicitly;
   // the destructor only cleans up after a failure.
   void close();

@@ -40,6 +40,10 @@ class RelocatedSystemCalls : public SystemCalls {
   Result lockDirectory(const std::string& directory) override { return system_.lockDirectory(inside(directory)); }
   Result unlock(int handle) override { return system_.unlock(handle); }
   Result modificationTime(const std::string& path) override { return system_.modificationTime(inside(path)); }
+  Result setModificationTime(int fd, std::int64_t nanoseconds) override {
+    return system_.setModificationTime(fd, nanoseconds);
+  }
+  Result isSymbolicLink(const std::string& path) override { return system_.isSymbolicLink(inside(path)); }
   Result currentDirectory(std::string& path) override {
     path = directory_;
     return {0, 0};

@@ -1,0 +1,27 @@
+#pragma once
+
+namespace zorvik {
+
+// Where the journal of a running turn stands. Every change of stage is made
+// in ChangeJournal (change_journal.cc), along these arrows only:
+//
+//   clean ──first change──▶ creating ──ZORVIK.JN~ synced, renamed──▶ open
+//     │                        │                                      │
+//     │ commit, nothing        │ undo: the unfinished                 ├─commit: files and directories
+//     │ changed                │ ZORVIK.JN~ removed                   │  synced, ZORVIK.JNL removed
+//     ▼                        ▼                                      ▼
+//   committed ◀────────────  undone ◀──────undo: every change put────committed
+//                                          back, ZORVIK.JNL removed
+//
+// A failure in creating or open leaves the stage as it was: in open the
+// journal is on the disk and the next run undoes the turn from it. From
+// committed on the turn stands, whatever fails afterwards.
+enum class JournalStage {
+  clean,      // nothing written, the journal included
+  creating,   // ZORVIK.JN~ is being written; no file of the game has changed
+  open,       // ZORVIK.JNL is on the disk and covers every change made
+  committed,  // the journal is removed: the turn stands
+  undone,     // every change is put back and the journal removed
+};
+
+}  // namespace zorvik
