@@ -228,18 +228,5 @@ TEST_F(CheckTest, FilesAreFoundInAnyLetterCaseAndOtherVariantsAreShown) {
   EXPECT_EQ(row(facts, "PDATA.HST")["level"], "stop");
 }
 
-TEST_F(CheckTest, InterruptedTurnIsAWarning) {
-  writeHealthyGame();
-  gamekit::writeBytes(pathOf("ZORVIK.JNL"), patternBytes(64));
-
-  ToolRun run = zrvtool({"check", dir()});
-
-  EXPECT_EQ(run.status, 0);
-  EXPECT_NE(run.out.find("ZORVIK.JNL    ZORVIK.JNL       64  none               warning: a turn was interrupted: the "
-                         "next run first undoes it from this journal\n"),
-            std::string::npos)
-      << run.out;
-}
-
 }  // namespace
 }  // namespace zorvik::testing

@@ -223,6 +223,8 @@ TEST_F(ZrvsetupTest, WrongArgumentsAreBadUsageAndWriteNothing) {
       {{"--force"}, "--force requires --reset"},
       {{"--bogus"}, "zrvsetup: unknown option '--bogus'\n"},
       {{"-V"}, "zrvsetup: unknown option '-V'; did you mean '--version'?\n"},
+      {{"--set-aside-journal"}, "zrvsetup: --set excludes --set-aside-journal\n"},
+      {{"--reset", "--undo-journal"}, "zrvsetup: --set excludes --undo-journal\n"},
       {{"one", "two"}, "zrvsetup: unexpected argument 'two': zrvsetup takes one directory\n"},
   };
   for (const Case& c : cases) {
@@ -237,7 +239,8 @@ TEST_F(ZrvsetupTest, WrongArgumentsAreBadUsageAndWriteNothing) {
     EXPECT_EQ(run.status, 2);
     EXPECT_EQ(run.out, "");
     EXPECT_NE(run.err.find(c.message), std::string::npos) << run.err;
-    EXPECT_NE(run.err.find("usage: zrvsetup [--set NAME=VALUE]... [--reset [--force]] [DIR]\n"),
+    EXPECT_NE(run.err.find("usage: zrvsetup [--set NAME=VALUE]... [--reset [--force]] [DIR]\n"
+                           "       zrvsetup --set-aside-journal | --undo-journal [DIR]\n"),
               std::string::npos);
     EXPECT_TRUE(namesIn(gameDirectory).empty());
   }
@@ -324,9 +327,14 @@ TEST_F(ZrvsetupTest, InterruptedTurnOrARunningOneStopsItBeforeAnyChange) {
   gamekit::writeBytes(pathOf("ZORVIK.JNL"), patternBytes(30));
   ToolRun journal = zrvsetup({dir()});
   EXPECT_EQ(journal.status, 1);
-  EXPECT_EQ(journal.err, "zrvsetup: " + gameDirectory +
-                             "ZORVIK.JNL: a turn was interrupted and is still to be undone; run zorvik on the game "
-                             "first, then zrvsetup\n");
+  // One that cannot be trusted: running zorvik first would not help.
+  EXPECT_NE(journal.err.find("zrvsetup: " + gameDirectory + "ZORVIK.JNL: the journal of an interrupted turn, which "
+                             "cannot be trusted ("),
+            std::string::npos)
+      << journal.err;
+  EXPECT_TRUE(journal.err.ends_with("); zrvsetup --set-aside-journal " + dir() + " moves it aside, then zrvsetup\n"))
+      << journal.err;
+  EXPECT_EQ(namesIn(gameDirectory), std::vector<std::string>{"ZORVIK.JNL"});
   std::filesystem::remove(pathOf("ZORVIK.JNL"));
 
   // The game's lock is held, as a running turn holds it.

@@ -40,7 +40,7 @@ CLI::Validator decimalIn(std::int64_t low, std::int64_t high) {
         text = std::to_string(value);
         return {};
       },
-      "N in " + range);
+      "");
 }
 
 std::size_t editDistance(std::string_view a, std::string_view b) {
@@ -164,12 +164,25 @@ std::optional<int> parseZrvsetupArguments(const std::vector<std::string>& argume
   app.allow_extras();
   app.set_version_flag("--version", versionLine("zrvsetup"), "Show the version and end");
   app.add_option("DIR", parsed.directory, "The game directory (default: the current directory)");
-  app.add_option("--set", parsed.settings, "Set a field of ZORVIK.CFG, by its name as zrvtool config shows it; repeatable")
+  CLI::Option* set = app.add_option("--set", parsed.settings, "Set a field of ZORVIK.CFG, by its name as zrvtool config shows it; repeatable")
       ->type_name("NAME=VALUE")
       ->allow_extra_args(false);
   CLI::Option* reset = app.add_flag(
       "--reset", parsed.reset, "Start the building tables afresh, keeping the old ones as ZORVIK.BAK and ZORVIK2.BAK");
-  app.add_flag("--force", parsed.force, "With --reset: replace backups that an earlier reset left")->needs(reset);
+  CLI::Option* force =
+      app.add_flag("--force", parsed.force, "With --reset: replace backups that an earlier reset left")->needs(reset);
+  CLI::Option* setAside = app.add_flag(
+      "--set-aside-journal", parsed.setAsideJournal,
+      "Keep the game as it is now: say what the journal ZORVIK.JNL of an interrupted turn holds, then move it to the "
+      "first free name of ZORVIK.J01 ... ZORVIK.J99");
+  CLI::Option* undo = app.add_flag(
+      "--undo-journal", parsed.undoJournal,
+      "Put back what the interrupted turn changed, even in files that changed since (those later changes to the "
+      "same bytes are lost), then remove ZORVIK.JNL");
+  for (CLI::Option* journal : {setAside, undo}) {
+    for (CLI::Option* other : {set, reset, force}) journal->excludes(other);
+  }
+  setAside->excludes(undo);
   return parse(app, arguments, kZrvsetupUsage, services, [&] { return strayProblem(app, nullptr); });
 }
 
@@ -195,10 +208,12 @@ std::optional<int> parseZrvtoolArguments(const std::vector<std::string>& argumen
   command("config", "The 25 fields of ZORVIK.CFG by name, with what players see");
   command("buildings", "Every planet with buildings, and the totals per kind");
   command("messages", "The messages waiting in the host's outbox")
-      ->add_option("--player", parsed.player, "Only the messages to this player")
+      ->add_option("--player", parsed.player, "Only the messages to this player (1 ... 11)")
+      ->type_name("PLAYER")
       ->transform(decimalIn(1, 11));
   command("log", "The entries of ZORVIK.LOG: date, actions, status")
-      ->add_option("--last", parsed.last, "Only the last N entries")
+      ->add_option("--last", parsed.last, "Only the last N entries (0 ... 2147483647)")
+      ->type_name("N")
       ->transform(decimalIn(0, 2147483647));
   command("check",
           "Whether the next turn would run: every file it uses, and what a host should know (status 1 when it "

@@ -7,6 +7,7 @@
 #include <optional>
 
 #include "commands/command_line.h"
+#include "commands/journal_verdict.h"
 #include "commands/starter_config.h"
 #include "gamefiles/game_reader.h"
 #include "gamefiles/state_contents.h"
@@ -48,8 +49,7 @@ class Setup {
     // stays as it was looked at until the writes are done.
     DirectoryLock lock(services_.system, reader_.directory());
     if (std::optional<GameReader::Found> journal = reader_.find("ZORVIK.JNL")) {
-      throw ToolFailure(journal->path + ": a turn was interrupted and is still to be undone; run zorvik on the game "
-                        "first, then zrvsetup");
+      throw ToolFailure(journal->path + ": " + journalRemedy(reader_));
     }
     // Everything is looked at before anything is written, so that a failure
     // leaves the game as it was.

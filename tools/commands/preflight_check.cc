@@ -3,6 +3,7 @@
 #include <algorithm>
 #include <array>
 
+#include "commands/journal_verdict.h"
 #include "gamefiles/host_records.h"
 #include "gamefiles/outbox_contents.h"
 #include "gamefiles/printable_text.h"
@@ -209,7 +210,8 @@ class Check {
     Row journal = look("ZORVIK.JNL", "none");
     if (refusedKind(journal)) return;
     if (journal.found) {
-      add(journal, Level::warning, "a turn was interrupted: the next run first undoes it from this journal");
+      JournalVerdict verdict = journalVerdict(game_);
+      add(journal, verdict.stops ? Level::stop : Level::warning, verdict.text);
     } else {
       add(journal, Level::ok, "absent (a turn keeps it only while it runs)");
     }
