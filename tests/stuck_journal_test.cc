@@ -230,6 +230,14 @@ TEST_F(StuckJournalTest, FilesChangedSinceStopTheRunUntilTheHostChoosesAWayOut) 
             std::string::npos)
       << check.out;
 
+  ToolRun setup = zrvsetup({"--set", "stadiumEffect=4", dir()});
+  EXPECT_EQ(setup.status, 1);
+  EXPECT_NE(setup.err.find("whose files changed since (MESS.TMP); first zrvsetup --set-aside-journal " + dir() +
+                           " (the game as it is now) or zrvsetup --undo-journal " + dir()),
+            std::string::npos)
+      << setup.err;
+  ASSERT_EQ(differences(snapshotOf(gameDirectory), changed), "");
+
   // Kept as it is now: the other add-on's text stays, and turns play on.
   ToolRun aside = zrvsetup({"--set-aside-journal", dir()});
   EXPECT_EQ(aside.status, 0) << aside.err;

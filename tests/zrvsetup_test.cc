@@ -1,5 +1,6 @@
 // zrvsetup: sets a game up, never overwrites, changes settings by name and
 // starts the tables afresh with backups.
+#include <cerrno>
 #include <filesystem>
 #include <memory>
 
@@ -143,6 +144,20 @@ TEST_F(ZrvsetupTest, DamagedDataFileIsAFailureThatWritesNothingAtAll) {
                            "keeps it as ZORVIK.BAK and starts the tables afresh)\n");
     EXPECT_EQ(snapshotOf(gameDirectory), before);
   }
+}
+
+TEST_F(ZrvsetupTest, ConfigurationThatCannotBeWrittenIsFoundBeforeAnyOtherFileIsCreated) {
+  gamekit::writeBytes(pathOf("ZORVIK.CFG"), starterBytes());
+  system.makeReadOnly(pathOf("ZORVIK.CFG"));
+
+  ToolRun run = zrvsetup({"--set", "stadiumCostMc=3", dir()});
+
+  EXPECT_EQ(run.status, 1);
+  EXPECT_EQ(run.out, "");
+  EXPECT_EQ(run.err, "zrvsetup: " + gameDirectory + "ZORVIK.CFG: cannot open for writing: " +
+                         system.describe(EACCES) + "\n");
+  EXPECT_EQ(namesIn(gameDirectory), std::vector<std::string>{"ZORVIK.CFG"});
+  EXPECT_EQ(bytesOf("ZORVIK.CFG"), starterBytes());
 }
 
 TEST_F(ZrvsetupTest, EmptyFilesLeftByAnEarlyTurnCountAsMissing) {

@@ -48,8 +48,8 @@ class Setup {
     // Never under a running turn, nor a turn under zrvsetup; and the game
     // stays as it was looked at until the writes are done.
     DirectoryLock lock(services_.system, reader_.directory());
-    if (std::optional<GameReader::Found> journal = reader_.find("ZORVIK.JNL")) {
-      throw ToolFailure(journal->path + ": " + journalRemedy(reader_));
+    if (std::optional<std::string> remedy = journalRemedy(reader_)) {
+      throw ToolFailure(reader_.directory() + "ZORVIK.JNL: " + *remedy);
     }
     // Everything is looked at before anything is written, so that a failure
     // leaves the game as it was.

@@ -82,7 +82,8 @@ JournalVerdict journalVerdict(GameReader& game) {
   JournalVerdict verdict{journalStateOf(inspection), false, ""};
   switch (verdict.state) {
     case JournalState::absent:
-      verdict.text = "absent (a turn keeps it only while it runs)";
+      // Found in another letter case: a run looks for ZORVIK.JNL by that name alone.
+      verdict.text = "not named ZORVIK.JNL as a run writes it: no run undoes it or stops for it";
       break;
     case JournalState::undoneByTheNextRun:
       verdict.text = "a turn was interrupted: the next run first undoes it from this journal (" +
@@ -104,10 +105,10 @@ JournalVerdict journalVerdict(GameReader& game) {
   return verdict;
 }
 
-std::string journalRemedy(GameReader& game) {
+std::optional<std::string> journalRemedy(GameReader& game) {
   JournalInspection inspection = inspect(game);
   switch (journalStateOf(inspection)) {
-    case JournalState::absent:
+    case JournalState::absent: return std::nullopt;
     case JournalState::undoneByTheNextRun:
       return "a turn was interrupted and is still to be undone; run zorvik on the game first, then zrvsetup";
     case JournalState::untrusted:

@@ -1,5 +1,6 @@
 #pragma once
 
+#include <optional>
 #include <string>
 #include <vector>
 
@@ -32,8 +33,8 @@ struct JournalVerdict {
 JournalVerdict journalVerdict(GameReader& game);
 
 // What a host does with a game's journal before zrvsetup can set the game
-// up: run zorvik, or one of the journal commands.
-std::string journalRemedy(GameReader& game);
+// up: run zorvik, or one of the journal commands; nothing without a journal.
+std::optional<std::string> journalRemedy(GameReader& game);
 
 // directory as a host types it again into a shell.
 std::string shellWord(const std::string& directory);
