@@ -25,17 +25,16 @@ CLI::Validator decimalIn(std::int64_t low, std::int64_t high) {
   std::string range = std::to_string(low) + " ... " + std::to_string(high);
   return CLI::Validator(
       [low, high, range](std::string& text) -> std::string {
+        bool negative = text.starts_with('-');
         std::string_view digits = text;
-        if (!digits.empty() && (digits[0] == '+' || digits[0] == '-')) digits.remove_prefix(1);
+        if (negative || text.starts_with('+')) digits.remove_prefix(1);
         bool decimal = !digits.empty() && std::all_of(digits.begin(), digits.end(), [](char c) {
           return c >= '0' && c <= '9';
         });
         if (!decimal) return "'" + text + "' is not a number";
-        std::int64_t value = 0;
-        auto [end, error] = std::from_chars(digits.data(), digits.data() + digits.size(), value);
-        if (error != std::errc() || end != digits.data() + digits.size()) value = high;  // only too large is left
-        bool negative = text[0] == '-';
-        if (negative) value = -value;
+        std::int64_t magnitude = 0;
+        auto [end, error] = std::from_chars(digits.data(), digits.data() + digits.size(), magnitude);
+        std::int64_t value = negative ? -magnitude : magnitude;
         if (error != std::errc() || value < low || value > high) return "must lie in " + range + ", not " + text;
         text = std::to_string(value);
         return {};
