@@ -5,6 +5,7 @@
 #include <cerrno>
 #include <filesystem>
 
+#include "commands/journal_verdict.h"
 #include "platform/testing/crashing_system_calls.h"
 #include "run/run_driver.h"
 #include "support/busy_game.h"
@@ -263,6 +264,18 @@ TEST_F(StuckJournalTest, FilesChangedSinceStopTheRunUntilTheHostChoosesAWayOut) 
   before.erase("MESS.TMP");
   EXPECT_EQ(differences(undone, before), "");
   EXPECT_TRUE(realTurnCompletes());
+}
+
+// The commands that check names are typed again into a shell as they stand.
+TEST(ShellWordTest, DirectoryIsQuotedWhereAShellWouldSplitOrExpandIt) {
+  if (kNativePaths.separator != '/') GTEST_SKIP() << "cmd quotes otherwise";
+  const std::vector<std::pair<std::string, std::string>> cases = {
+      {"/games/one", "/games/one"},
+      {"/games/my game", "'/games/my game'"},
+      {"/games/it's $HOME", "'/games/it'\\''s $HOME'"},
+      {"g*", "'g*'"},
+  };
+  for (const auto& [directory, word] : cases) EXPECT_EQ(tools::shellWord(directory), word);
 }
 
 }  // namespace

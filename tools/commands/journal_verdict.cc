@@ -3,6 +3,7 @@
 #include <algorithm>
 
 #include "platform/file_system.h"
+#include "platform/platform_conventions.h"
 #include "platform/run_failure.h"
 
 namespace zorvik::tools {
@@ -61,11 +62,15 @@ std::vector<std::string> journalDescription(const JournalInspection& inspection,
 }
 
 std::string shellWord(const std::string& directory) {
-  bool plain = !directory.empty() && std::all_of(directory.begin(), directory.end(), [](char c) {
+  bool windows = kNativePaths.separator == '\\';
+  bool plain = !directory.empty() && std::all_of(directory.begin(), directory.end(), [windows](char c) {
     return (c >= 'a' && c <= 'z') || (c >= 'A' && c <= 'Z') || (c >= '0' && c <= '9') || c == '/' || c == '.' ||
-           c == '_' || c == '-' || c == '+' || c == ':' || c == ',';
+           c == '_' || c == '-' || c == '+' || c == ':' || c == ',' || (windows && c == '\\');
   });
   if (plain) return directory;
+  // cmd takes double quotes (a path holds none there); a POSIX shell takes
+  // anything in single quotes but a single quote.
+  if (windows) return "\"" + directory + "\"";
   std::string quoted = "'";
   for (char c : directory) quoted += c == '\'' ? std::string("'\\''") : std::string(1, c);
   return quoted + "'";
