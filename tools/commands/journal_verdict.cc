@@ -2,6 +2,7 @@
 
 #include <algorithm>
 
+#include "journal/change_journal.h"
 #include "platform/file_system.h"
 #include "platform/platform_conventions.h"
 #include "platform/run_failure.h"
@@ -31,12 +32,22 @@ std::string setAsideCommand(GameReader& game) {
 
 std::string undoCommand(GameReader& game) { return "zrvsetup --undo-journal " + shellWord(game.shownDirectory()); }
 
-JournalInspection inspect(GameReader& game) {
+}  // namespace
+
+JournalInspection inspectGameJournal(GameReader& game) {
+  const std::string name(ChangeJournal::kName);
+  std::optional<GameReader::Found> found = game.find(name);
+  // Where names ignore case, the entry found is the one a run opens.
+  bool runsEntry = found && (found->entry == name || kNativePaths.capitals);
+  if (runsEntry && found->kind != EntryKind::file) {
+    JournalInspection inspection;
+    inspection.present = true;
+    inspection.problem = found->kind == EntryKind::directory ? "a directory, not a journal" : "not a regular file";
+    return inspection;
+  }
   FileSystem files(game.system());
   return inspectJournal(files, game.directory());
 }
-
-}  // namespace
 
 JournalState journalStateOf(const JournalInspection& inspection) {
   if (!inspection.present) return JournalState::absent;
@@ -48,7 +59,8 @@ JournalState journalStateOf(const JournalInspection& inspection) {
 std::vector<std::string> journalDescription(const JournalInspection& inspection, const std::string& gameDirectory) {
   std::vector<std::string> lines;
   std::string files = inspection.files.empty() ? "naming no file" : "naming " + joined(inspection.files, gameDirectory);
-  lines.push_back(entries(inspection.wholeEntries) + ", " + files);
+  bool holdsAnything = inspection.wholeEntries > 0 || !inspection.files.empty();
+  if (inspection.trusted || holdsAnything) lines.push_back(entries(inspection.wholeEntries) + ", " + files);
   if (inspection.trusted) {
     lines.push_back(inspection.tornTail ? "whole up to a last entry cut off while it was written, which changed nothing"
                                         : "whole");
@@ -79,7 +91,7 @@ std::string shellWord(const std::string& directory) {
 JournalVerdict journalVerdict(GameReader& game) {
   JournalInspection inspection;
   try {
-    inspection = inspect(game);
+    inspection = inspectGameJournal(game);
   } catch (const RunFailure& failure) {
     return {JournalState::untrusted, true,
             std::string("cannot be read (") + failure.what() + "): every run stops and keeps it"};
@@ -111,7 +123,7 @@ JournalVerdict journalVerdict(GameReader& game) {
 }
 
 std::optional<std::string> journalRemedy(GameReader& game) {
-  JournalInspection inspection = inspect(game);
+  JournalInspection inspection = inspectGameJournal(game);
   switch (journalStateOf(inspection)) {
     case JournalState::absent: return std::nullopt;
     case JournalState::undoneByTheNextRun:

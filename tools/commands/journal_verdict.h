@@ -17,6 +17,11 @@ enum class JournalState {
   changedSince,        // the next run stops and keeps it, until it is set aside or undone
 };
 
+// The journal of the game that game reads, as a run judges it; an entry of
+// that name that is no regular file (a directory, a FIFO) is a journal that
+// cannot be trusted, which a run cannot open either.
+JournalInspection inspectGameJournal(GameReader& game);
+
 JournalState journalStateOf(const JournalInspection& inspection);
 
 // What the journal holds, in lines for a host: its entries and files,

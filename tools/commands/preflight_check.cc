@@ -208,7 +208,6 @@ class Check {
     if (refusedKind(log)) return;
     add(log, Level::ok, log.found ? "the turn appends its entry" : "none yet (the turn creates it)");
     Row journal = look("ZORVIK.JNL", "none");
-    if (refusedKind(journal)) return;
     if (journal.found) {
       JournalVerdict verdict = journalVerdict(game_);
       add(journal, verdict.stops ? Level::stop : Level::warning, verdict.text);
