@@ -72,11 +72,11 @@ TEST_F(SystemCallCountTest, TurnOfAFixedGameMakesExactlyTheCallsItNeeds) {
       {"HULLSPEC.DAT", {1, 1, 0}},
       {"ZORVIK.LOG", {2, 1, 1}},  // its last bytes (none: it is new), then the entry
       // opened once and kept open under its final name: its empty header,
-      // the entries for the first change, then the new entries and the
-      // header for each of the nine files changed next and for the second
-      // ship, and for each time the run writes a file, where it starts and
-      // where it stops
-      {"ZORVIK.JN~", {1, 0, 51}},
+      // the entries for the first change and their header, then the new
+      // entries and the header for each of the nine files changed next and
+      // for the second ship, and for each file the first write after a
+      // batch that needs no batch of its own
+      {"ZORVIK.JN~", {1, 0, 39}},
       {"ZORVIK.JNL", {0, 0, 0}},  // the look for a journal to recover
   };
   EXPECT_EQ(traffic, expected);

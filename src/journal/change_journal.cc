@@ -80,10 +80,11 @@ ChangeJournal::Original& ChangeJournal::original(const Key& key, File* open) {
     open = &*opened;
   }
   Original first;
+  std::int64_t modified = 0;
   if (open != nullptr) {
     first.existed = true;
-    first.size = open->size();
-    first.lastModified = open->modificationTime();
+    first.size = first.sizeNow = open->size();
+    modified = open->modificationTime();
   }
   Entry touchedEntry;
   touchedEntry.kind = Kind::touched;
@@ -91,7 +92,7 @@ ChangeJournal::Original& ChangeJournal::original(const Key& key, File* open) {
   touchedEntry.name = key.second;
   touchedEntry.existed = first.existed;
   touchedEntry.size = first.size;
-  touchedEntry.modified = first.lastModified;
+  touchedEntry.modified = modified;
   stage(touchedEntry);
   Original& kept = originals_[static_cast<std::size_t>(key.first)].emplace(key.second, first).first->second;
   if (open != nullptr && first.size <= kKeptWhole) keep(key, kept, 0, first.size, *open);
@@ -143,9 +144,23 @@ void ChangeJournal::noteWriting(const Key& key, Original& file) {
   writing.kind = Kind::writing;
   writing.place = key.first;
   writing.name = key.second;
-  writing.modified = file.lastModified;
   stage(writing);
   file.writing = true;
+}
+
+void ChangeJournal::settleAll() {
+  for (std::size_t place = 0; place < originals_.size(); ++place) {
+    for (auto& [name, file] : originals_[place]) {
+      if (!file.writing) continue;
+      Entry settled;
+      settled.kind = Kind::settled;
+      settled.place = static_cast<Place>(place);
+      settled.name = name;
+      settled.size = file.sizeNow;
+      stage(settled);
+      file.writing = false;
+    }
+  }
 }
 
 void ChangeJournal::stage(Entry entry, std::size_t dataLength, const std::function<void(std::span<std::uint8_t>)>& fill) {
@@ -217,53 +232,39 @@ void ChangeJournal::beforeWrite(File& file, std::int64_t offset, std::size_t len
   // its original end: no batch.
   auto known = bySlot_.find(file.slot());
   if (known != bySlot_.end() && known->second->covers(offset, end)) {
-    if (known->second->writing) return;
-    noteWriting({placeOf(file.directory()), std::string(file.name())}, *known->second);
+    Original& first = *known->second;
+    first.sizeNow = std::max(first.sizeNow, end);
+    if (first.writing) return;
+    noteWriting({placeOf(file.directory()), std::string(file.name())}, first);
     flush(Durability::unsynced);
     return;
   }
   Key key{placeOf(file.directory()), std::string(file.name())};
+  settleAll();
   Original& first = original(key, &file);
   bySlot_[file.slot()] = &first;
   keep(key, first, offset, end, file);
-  if (!first.writing) noteWriting(key, first);
+  noteWriting(key, first);
+  first.sizeNow = std::max(first.sizeNow, end);
   flush();
 }
 
 void ChangeJournal::beforeCut(File& file, std::int64_t size) {
   if (file.access() == OpenAccess::readOnly) return;
   Key key{placeOf(file.directory()), std::string(file.name())};
+  settleAll();
   Original& first = original(key, &file);
   bySlot_[file.slot()] = &first;
   keep(key, first, size, file.size(), file);
-  if (!first.writing) noteWriting(key, first);
+  noteWriting(key, first);
+  first.sizeNow = size;
   flush();
-}
-
-void ChangeJournal::beforeClose(File& file) {
-  if (file.access() == OpenAccess::readOnly || !begun_) return;
-  Original* first = nullptr;
-  if (auto known = bySlot_.find(file.slot()); known != bySlot_.end()) {
-    first = known->second;
-  } else if (stage_ == JournalStage::open) {
-    first = touched(placeOf(file.directory()), file.name());  // created, never written
-  }
-  if (first == nullptr || !first->writing) return;
-  Entry settled;
-  settled.kind = Kind::settled;
-  settled.place = placeOf(file.directory());
-  settled.name = std::string(file.name());
-  settled.size = file.size();
-  settled.modified = file.modificationTime();
-  stage(settled);
-  first->writing = false;
-  first->lastModified = settled.modified;
-  flush(Durability::unsynced);
 }
 
 void ChangeJournal::beforeCreate(const std::string& directory, const std::string& entry) {
   Place place = placeOf(directory);
   if (touched(place, entry) != nullptr) return;
+  settleAll();
   Entry created;
   created.kind = Kind::touched;
   created.place = place;
@@ -278,6 +279,7 @@ void ChangeJournal::beforeRemove(const std::string& directory, const std::string
   Place place = placeOf(directory);
   std::optional<File> file = files_.openEntry(directory, entry, /*create=*/false);
   if (!file) return;  // nothing to remove, nothing to undo
+  settleAll();
   Key key{place, entry};
   Original& first = original(key, &*file);
   keep(key, first, 0, first.size, *file);
@@ -293,6 +295,7 @@ void ChangeJournal::beforeRemove(const std::string& directory, const std::string
 void ChangeJournal::beforeRename(const std::string& directory, const std::string& fromEntry,
                                  const std::string& toEntry) {
   Place place = placeOf(directory);
+  settleAll();
   original({place, fromEntry}, nullptr);
   // A target that is there is replaced: it is kept as if removed.
   beforeRemove(directory, toEntry);

@@ -30,9 +30,11 @@ namespace zorvik {
 //   2. every later batch of entries is appended and synced, then the header
 //      that counts it is written and synced, all before the change it
 //      covers: a counted entry is whole, or the journal is damaged;
-//   3. between batches, what the run leaves of each file (its size and time
-//      when it starts and stops writing it) is appended without a sync, so
-//      that a recovery can tell the run's own changes from later ones;
+//   3. each batch records, for every file written since the one before, the
+//      size the run left it with; the first write to a file after a batch is
+//      announced without a sync. A recovery so tells the run's own changes
+//      from later ones, except in a file the run was writing when it was cut
+//      off;
 //   4. at the end of a turn every changed file is synced, then the
 //      directories, and only then is the journal removed.
 class ChangeJournal : public ChangeObserver {
@@ -52,7 +54,6 @@ class ChangeJournal : public ChangeObserver {
   void beforeCreate(const std::string& directory, const std::string& entry) override;
   void beforeRemove(const std::string& directory, const std::string& entry) override;
   void beforeRename(const std::string& directory, const std::string& fromEntry, const std::string& toEntry) override;
-  void beforeClose(File& file) override;
 
   JournalStage stage() const { return stage_; }
   // The turn is complete: its changes go to the disk, then the journal goes.
@@ -78,7 +79,7 @@ class ChangeJournal : public ChangeObserver {
     // The run is writing the file: a writing entry is in the journal, and
     // no settled one after it.
     bool writing = false;
-    std::int64_t lastModified = 0;  // as the journal last recorded it
+    std::int64_t sizeNow = 0;  // as the run's writes have left it
 
     // Whether the original bytes of [from, to) need not be kept (again).
     bool covers(std::int64_t from, std::int64_t to) const;
@@ -95,8 +96,9 @@ class ChangeJournal : public ChangeObserver {
   // Keeps the original bytes of [from, to) that are not kept yet, reading
   // them through read.
   void keep(const Key& key, Original& file, std::int64_t from, std::int64_t to, File& read);
-  // The run starts writing the file.
+  // The run starts writing the file; and stops for now, at a batch.
   void noteWriting(const Key& key, Original& file);
+  void settleAll();
   // Entries are staged, then flushed before the change that they cover.
   void stage(journal::Entry entry, std::size_t dataLength = 0,
              const std::function<void(std::span<std::uint8_t>)>& fill = {});

@@ -1,7 +1,6 @@
 #include "journal/journal_inspection.h"
 
 #include <algorithm>
-#include <limits>
 #include <map>
 #include <optional>
 
@@ -16,20 +15,29 @@ namespace {
 
 using Key = std::pair<Place, std::string>;
 
-// What the cut-off run may have left of one file: states it recorded
-// exactly (nothing: the file is not there), and spans of time in which it
-// was writing the file, of any size.
+// What the cut-off run may have left of one file. Writes that were not
+// synced may be lost in a power cut, so the file may be as long as at any
+// point of the run's own changes; its time is no later than the journal's
+// last write, which followed every change that a settled record covers. A
+// file the run was writing when it was cut off may be anything.
 struct Expected {
-  std::vector<std::optional<std::pair<std::int64_t, std::int64_t>>> states;  // size, time
-  std::vector<std::pair<std::int64_t, std::int64_t>> spans;
-  std::optional<std::int64_t> writingSince;
+  bool mayBeAbsent = false;
+  bool mayBePresent = false;
+  std::int64_t shortest = 0;
+  std::int64_t longest = 0;
+  bool writing = false;
 
-  bool allows(const std::optional<std::pair<std::int64_t, std::int64_t>>& now) const {
-    if (std::find(states.begin(), states.end(), now) != states.end()) return true;
-    if (!now) return false;
-    return std::any_of(spans.begin(), spans.end(), [&](const auto& span) {
-      return span.first <= now->second && now->second <= span.second;
-    });
+  void mayBeLong(std::int64_t size) {
+    if (!mayBePresent) shortest = longest = size;
+    shortest = std::min(shortest, size);
+    longest = std::max(longest, size);
+    mayBePresent = true;
+  }
+
+  bool allows(const std::optional<std::pair<std::int64_t, std::int64_t>>& now, std::int64_t journalTime) const {
+    if (!now) return mayBeAbsent || writing;
+    if (writing) return true;
+    return mayBePresent && shortest <= now->first && now->first <= longest && now->second <= journalTime;
   }
 };
 
@@ -40,35 +48,37 @@ std::map<Key, Expected> expectations(const std::vector<Entry>& entries) {
     Expected& file = expected[{entry.place, entry.name}];
     switch (entry.kind) {
       case Kind::touched:
-        file.states.push_back(entry.existed ? std::optional(std::pair(entry.size, entry.modified)) : std::nullopt);
+        if (entry.existed) {
+          file.mayBeLong(entry.size);
+        } else {
+          file.mayBeAbsent = true;
+        }
         break;
       case Kind::writing:
-        if (!file.writingSince) file.writingSince = entry.modified;
+        file.writing = true;
         break;
       case Kind::settled:
-        if (file.writingSince) file.spans.emplace_back(*file.writingSince, entry.modified);
-        file.writingSince.reset();
-        file.states.emplace_back(std::pair(entry.size, entry.modified));
+        file.writing = false;
+        file.mayBeLong(entry.size);
         break;
       case Kind::removed:
-        file.states.emplace_back(std::nullopt);
+        file.mayBeAbsent = true;
         break;
       case Kind::renamed: {
         Expected from = file;
-        file.states.emplace_back(std::nullopt);
+        file.mayBeAbsent = true;
         Expected& to = expected[{entry.place, entry.newName}];
-        to.states.insert(to.states.end(), from.states.begin(), from.states.end());
-        to.spans.insert(to.spans.end(), from.spans.begin(), from.spans.end());
-        if (from.writingSince && !to.writingSince) to.writingSince = from.writingSince;
+        if (from.mayBePresent) {
+          to.mayBeLong(from.shortest);
+          to.mayBeLong(from.longest);
+        }
+        to.mayBeAbsent = to.mayBeAbsent || from.mayBeAbsent;
+        to.writing = to.writing || from.writing;
         break;
       }
       default:
         break;
     }
-  }
-  for (auto& [key, file] : expected) {
-    // Written when the run was cut off: any time from then on is its own.
-    if (file.writingSince) file.spans.emplace_back(*file.writingSince, std::numeric_limits<std::int64_t>::max());
   }
   return expected;
 }
@@ -89,6 +99,8 @@ JournalInspection judge(FileSystem& files, const std::string& gameDirectory, Fil
                         JournalContents& contents, UndoPlaces& places) {
   JournalInspection inspection;
   inspection.present = true;
+  // Before anything reads or writes it: the time of the cut-off run's last write.
+  std::int64_t journalTime = journal.modificationTime();
   contents = readJournal(journal);
   inspection.wholeEntries = contents.wholeEntries;
   inspection.tornTail = contents.tornTail;
@@ -154,7 +166,7 @@ JournalInspection judge(FileSystem& files, const std::string& gameDirectory, Fil
   std::map<Key, Expected> expected = expectations(all);
   for (const Key& key : named) {
     auto found = expected.find(key);
-    if (found != expected.end() && !found->second.allows(stateNow(files, places.of(key.first), key.second))) {
+    if (found != expected.end() && !found->second.allows(stateNow(files, places.of(key.first), key.second), journalTime)) {
       inspection.changedSince.push_back(places.of(key.first) + key.second);
     }
   }

@@ -118,7 +118,6 @@ void File::setModificationTime(std::int64_t nanoseconds) {
 
 void File::close() {
   if (descriptor_ < 0) return;
-  if (observer_ != nullptr) observer_->beforeClose(*this);
   SystemCalls::Result result = system_->close(std::exchange(descriptor_, -1));
   slot_->size = result.ok() ? size_ : -1;
   if (!result.ok()) {

@@ -33,8 +33,6 @@ class ChangeObserver {
   virtual void beforeRemove(const std::string& directory, const std::string& entry) = 0;
   virtual void beforeRename(const std::string& directory, const std::string& fromEntry,
                             const std::string& toEntry) = 0;
-  // The run is done with the file for now: what it left can be noted.
-  virtual void beforeClose(File& file) = 0;
 };
 
 // An open file with the run's semantics: reads past the end yield zero bytes,
