@@ -51,12 +51,12 @@ TEST_F(HostFileCaseTest, TurnOnLowerCaseHostFilesUsesThemAll) {
 
   EXPECT_EQ(shown, "\n Executing Zorvik!  Parity check: ok.\n\n");
   // No upper-case twin: the names are those the host wrote, less the short
-  // hull file, which is deleted, and the new log.
+  // hull file, which is deleted, and the new log, in the same case.
   std::vector<std::string> expected;
   for (const std::string& name : namesBefore) {
     if (name != "hullspec.dat") expected.push_back(name);
   }
-  expected.push_back("ZORVIK.LOG");
+  expected.push_back(inRunsCase("zorvik.log"));
   std::sort(expected.begin(), expected.end());
   EXPECT_EQ(namesIn(gameDirectory), expected);
   EXPECT_EQ(namesIn(currentDirectory), std::vector<std::string>{"hullspec.dat"});
