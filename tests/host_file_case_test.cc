@@ -117,10 +117,16 @@ TEST_F(HostFileCaseTest, CreatedFilesTakeTheCaseOfTheOutboxOrElseOfThePlanetFile
     random.draws = {0.5, 0.25};
     game.writeAll();
     for (const std::string& name : c.leftOut) std::filesystem::remove(pathOf(name));
+    // Through another directory: where names ignore case, a rename to the
+    // same name in another case may do nothing.
+    std::string aside = root + "aside" + kSeparator;
+    std::filesystem::create_directory(aside);
     for (const std::string& name : namesIn(gameDirectory)) {
       bool addonsOwn = std::find(c.addonFilesInCapitals.begin(), c.addonFilesInCapitals.end(), name) !=
                        c.addonFilesInCapitals.end();
-      if (!addonsOwn) std::filesystem::rename(pathOf(name), pathOf(c.spell(name)));
+      if (addonsOwn) continue;
+      std::filesystem::rename(pathOf(name), aside + name);
+      std::filesystem::rename(aside + name, pathOf(c.spell(name)));
     }
     for (const std::string& name : c.lowerCaseOutbox) {
       gamekit::writeBytes(pathOf(name), name == "messpnt.tmp" ? Bytes{0, 0} : Bytes{});
