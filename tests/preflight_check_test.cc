@@ -28,9 +28,10 @@ class CheckTest : public ToolTest {
 
   // Whether a real turn on the game as it stands now gets to its log entry.
   bool realTurnCompletes() {
-    std::size_t before = bytesOf("ZORVIK.LOG").size();
+    auto log = [&] { return gamekit::readBytes(gamekit::findIgnoringCase(gameDirectory, "ZORVIK.LOG")).size(); };
+    std::size_t before = log();
     runTurn();
-    return bytesOf("ZORVIK.LOG").size() > before;
+    return log() > before;
   }
 
   static const Json& row(const Json& facts, const std::string& name) {

@@ -1,5 +1,6 @@
 // zrvtool's readers on a known game: whole outputs, text and JSON, and every
 // way a missing or damaged file is told.
+#include <algorithm>
 #include <filesystem>
 
 #include "hostfiles/message_outbox.h"
@@ -440,6 +441,33 @@ TEST_F(ZrvtoolTest, SampleGoesOnlyIntoANewOrEmptyDirectoryAndDeletesNothing) {
   EXPECT_EQ(namesIn(gameDirectory), std::vector<std::string>{"PDATA.HST"});
   EXPECT_EQ(bytesOf("PDATA.HST"), patternBytes(10));
   EXPECT_EQ(gamekit::readBytes(root + "a file"), patternBytes(3));
+}
+
+// A sample in lower case is a game as many Linux hosts keep it: zrvsetup and
+// every turn after it name their new files in lower case too.
+TEST_F(ZrvtoolTest, SampleInLowerCaseIsSetUpAndPlayedInLowerCase) {
+  std::string fresh = root + "fresh";
+  ToolRun made = zrvtool({"sample", "--lower-case", "--json", fresh});
+  ASSERT_EQ(made.status, 0) << made.err;
+  EXPECT_EQ(made.json()["files"], Json::array({"pdata.hst", "ship.hst", "shipxy.hst", "hullspec.dat"}));
+  ToolRun setUp = zrvsetup({fresh});
+  ASSERT_EQ(setUp.status, 0) << setUp.err;
+  EXPECT_EQ(setUp.out, inRunsCase("zorvik.dat") + ": created, 6000 bytes: no buildings yet\n" +
+                           inRunsCase("zorvik2.dat") + ": created, 1000 bytes: no robotic factories yet\n" +
+                           inRunsCase("zorvik.cfg") +
+                           ": created with the starter configuration (zrvtool config shows it)\n");
+  ASSERT_EQ(zrvsetup({"--set", "birdmenCloakFreighters=1", "--set", "randomJumpHull=15", fresh}).status, 0);
+
+  EXPECT_EQ(runTurnWithTail(fresh), "\n Executing Zorvik!  Parity check: ok.\n\n");
+
+  std::vector<std::string> expected = {"hullspec.dat", "pdata.hst", "ship.hst", "shipxy.hst"};
+  for (const char* name : {"cloakc.hst", "mess.tmp", "messpnt.tmp", "scd.hst", "zorvik.cfg", "zorvik.dat",
+                           "zorvik.log", "zorvik2.dat"}) {
+    expected.push_back(inRunsCase(name));
+  }
+  std::sort(expected.begin(), expected.end());
+  EXPECT_EQ(namesIn(fresh + kSeparator), expected);
+  EXPECT_GT(gamekit::readBytes(fresh + kSeparator + inRunsCase("mess.tmp")).size(), 0u);
 }
 
 }  // namespace

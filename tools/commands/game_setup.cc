@@ -9,6 +9,7 @@
 #include "gamefiles/game_reader.h"
 #include "gamefiles/state_contents.h"
 #include "gamefiles/tool_failure.h"
+#include "hostfiles/game_folder.h"
 #include "hostfiles/little_endian.h"
 #include "platform/directory_lock.h"
 #include "platform/file_system.h"
@@ -38,7 +39,7 @@ class Setup {
  public:
   Setup(const SetupRequest& request, ToolServices& services)
       : request_(request), services_(services), reader_(services.system, request.directory),
-        files_(services.system), folder_(files_, reader_.directory()) {}
+        files_(services.system), folder_(gameFolder(files_, reader_.directory())) {}
 
   void run() {
     reader_.requireDirectory();
@@ -85,29 +86,31 @@ class Setup {
     for (const TableFile& table : kTables) {
       std::optional<GameReader::Found> found = reader_.find(table.name);
       if (!found) continue;
-      std::optional<std::string> backup = folder_.entryFor(table.backup);
-      folder_.rename(found->entry, backup.value_or(std::string(table.backup)));
-      say(found->entry, "kept as " + backup.value_or(std::string(table.backup)));
+      std::string backup = folder_.entryFor(table.backup).value_or(folder_.entryToCreate(table.backup));
+      folder_.rename(found->entry, backup);
+      say(found->entry, "kept as " + backup);
       reader_.forget();
     }
   }
 
-  // Writes bytes into the file for name, which is missing or empty.
-  void create(std::string_view name, std::span<const std::uint8_t> bytes) {
+  // Writes bytes into the file for name, which is missing or empty; returns
+  // the file's entry.
+  std::string create(std::string_view name, std::span<const std::uint8_t> bytes) {
     File file = folder_.open(name);
+    std::string entry(file.name());
     file.write(0, bytes);
     file.sync();
     file.close();
     reader_.forget();
     created_ = true;
+    return entry;
   }
 
   void setUpTable(const TableFile& table) {
     std::optional<GameReader::Found> found = existing(table.name);
     if (!found || found->size == 0) {
-      create(table.name, Bytes(static_cast<std::size_t>(table.size)));
-      say(found ? found->entry : std::string(table.name),
-          "created, " + std::to_string(table.size) + " bytes: " + std::string(table.fresh));
+      std::string entry = create(table.name, Bytes(static_cast<std::size_t>(table.size)));
+      say(entry, "created, " + std::to_string(table.size) + " bytes: " + std::string(table.fresh));
       return;
     }
     if (found->size == table.size) {
@@ -130,8 +133,7 @@ class Setup {
   void setUpConfiguration() {
     std::optional<GameReader::Found> found = existing("ZORVIK.CFG");
     if (!found || found->size == 0) {
-      create("ZORVIK.CFG", bytesOf(starterConfig()));
-      say(found ? found->entry : "ZORVIK.CFG", "created with the starter configuration (zrvtool config shows it)");
+      say(create("ZORVIK.CFG", bytesOf(starterConfig())), "created with the starter configuration (zrvtool config shows it)");
       return;
     }
     std::string shown = "left as it is (" + std::to_string(found->size) + " bytes";

@@ -26,7 +26,10 @@ struct Outcome {
 
 Outcome runCommand(const ZrvtoolArguments& arguments, ToolServices& services) {
   const std::string& command = arguments.command;
-  if (command == "sample") return {writeSampleGame(arguments.directory), kSucceeded, printSampleGame};
+  if (command == "sample") {
+    SampleNames names = arguments.lowerCase ? SampleNames::lowerCase : SampleNames::capitals;
+    return {writeSampleGame(arguments.directory, names), kSucceeded, printSampleGame};
+  }
   std::string directory = gameDirectoryOf(arguments.directory);
   if (command == "turn") {
     Json facts = dryRunTurn(directory, services);
