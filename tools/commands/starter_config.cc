@@ -1,5 +1,7 @@
 #include "commands/starter_config.h"
 
+#include "state/configuration_file.h"
+
 namespace zorvik::tools {
 
 AddonConfig starterConfig() {
@@ -29,9 +31,9 @@ AddonConfig starterConfig() {
   config.familyPlanningEffect = 500;
   config.maximumFamilyPlannings = 1;
   // The values a turn gives a configuration of the older layout.
-  config.roboticFactoryCostSupplies = 1500;
-  config.roboticFactoryCostMc = 1500;
-  config.roboticFactoryProduces = 100;
+  config.roboticFactoryCostSupplies = kUpgradedRoboticFactoryCostSupplies;
+  config.roboticFactoryCostMc = kUpgradedRoboticFactoryCostMc;
+  config.roboticFactoryProduces = kUpgradedRoboticFactoryProduces;
   config.birdmenCloakFreighters = 0;
   config.randomJumpHull = 0;
   return config;
