@@ -13,11 +13,12 @@ AddonConfig starterConfig() {
   config.themeParkCostSupplies = 300;
   config.themeParkCostMc = 800;
   config.themeParkEffect = 5;
-  // Mining: each center raises every rate by one a turn, up to five centers.
+  // Mining: each center raises every rate by one a turn, up to five centers
+  // (the maxima are those a turn gives an older configuration).
   config.miningResearchCostSupplies = 400;
   config.miningResearchCostMc = 600;
   config.miningResearchEffect = 1;
-  config.maximumMiningResearch = 5;
+  config.maximumMiningResearch = kUpgradedMaximumMiningResearch;
   // Natives: a school lifts the native level to 3, a university on top of it to 5.
   config.schoolCostSupplies = 200;
   config.schoolCostMc = 500;
@@ -29,7 +30,7 @@ AddonConfig starterConfig() {
   config.familyPlanningCostSupplies = 600;
   config.familyPlanningCostMc = 900;
   config.familyPlanningEffect = 500;
-  config.maximumFamilyPlannings = 1;
+  config.maximumFamilyPlannings = kUpgradedMaximumFamilyPlannings;
   // The values a turn gives a configuration of the older layout.
   config.roboticFactoryCostSupplies = kUpgradedRoboticFactoryCostSupplies;
   config.roboticFactoryCostMc = kUpgradedRoboticFactoryCostMc;
