@@ -64,6 +64,16 @@ install(FILES ${CMAKE_CURRENT_SOURCE_DIR}/packaging/debian/lintian-overrides REN
         DESTINATION ${CMAKE_INSTALL_DATAROOTDIR}/lintian/overrides COMPONENT debian EXCLUDE_FROM_ALL)
 set(CPACK_COMPONENTS_ALL programs ${ZORVIK_PACKAGED_ZORVIK} debian)
 
+# Everything that cmake --install and cpack take from the build, for a build
+# of a few targets (the sample's) to make as well.
+add_custom_target(installed-files)
+add_dependencies(installed-files zorvik zrvsetup zrvtool)
+foreach(target IN ITEMS zorvik_package man-pages debian-changelog)
+  if(TARGET ${target})
+    add_dependencies(installed-files ${target})
+  endif()
+endforeach()
+
 set(CPACK_PACKAGE_NAME zorvik)
 set(CPACK_PACKAGE_VENDOR "Zorvik")
 set(CPACK_PACKAGE_CONTACT "Zorvik developers <zorvik@example.org>")
