@@ -241,7 +241,7 @@ std::vector<std::string> turnFileEntries(GameReader& game) {
   std::vector<std::string> entries;
   for (const std::string& entry : game.entries()) {
     bool hostFile = std::any_of(kHostFileNames.begin(), kHostFileNames.end(), [&](std::string_view name) {
-      return entry.size() == name.size() && startsWithIgnoringCase(entry, name);
+      return equalsIgnoringAsciiCase(entry, name);
     });
     if (hostFile || startsWithIgnoringCase(entry, kAddonPrefix)) entries.push_back(entry);
   }
