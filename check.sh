@@ -23,7 +23,7 @@ UBSAN_OPTIONS=print_stacktrace=1:halt_on_error=1 ASAN_OPTIONS=detect_leaks=1 \
 
 # The package of the default preset, whose own zorvik is static.
 cmake --preset default
-cmake --build --preset default
+cmake --build --preset default --target installed-files
 sh tests/package_test.sh "$(command -v cpack)" "$PWD/build/default"
 
 if scripts/ensure-packages g++-mingw-w64-x86-64-posix wine64 googletest; then
