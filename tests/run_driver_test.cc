@@ -204,11 +204,7 @@ TEST_F(RunDriverTest, TailIsFoldedToCapitalsOnlyWhereNamesIgnoreCase) {
   game.writeAll();
   if (kNativePaths.capitals) {
     // The same folder in lower case, as a Windows user may type it.
-    std::string lower = gameDirectory;
-    std::transform(lower.begin(), lower.end(), lower.begin(), [](char c) {
-      return c >= 'A' && c <= 'Z' ? static_cast<char>(c - 'A' + 'a') : c;
-    });
-    EXPECT_EQ(runTurnWithTail(lower), kGoodRun);
+    EXPECT_EQ(runTurnWithTail(asciiLowered(gameDirectory)), kGoodRun);
     EXPECT_TRUE(exists("ZORVIK.LOG"));
   } else {
     // Only ".../game" exists; the path is not folded to find it.

@@ -3,11 +3,11 @@
 #include <optional>
 #include <string>
 
+#include "state/building_tables.h"
+
 namespace zorvik {
 
 namespace {
-
-constexpr std::int64_t kBuildingFileSize = 6000;
 
 constexpr int kNumberedBackups = 99;
 

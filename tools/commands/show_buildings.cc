@@ -42,7 +42,8 @@ BuildingTable loadBuildings(GameReader& game, Json& warnings) {
   GameReader::Found file = game.require("ZORVIK.DAT", "the game is not set up for Zorvik; run zrvsetup");
   Bytes bytes = game.read(file, 0, kBuildingFileSize);
   if (file.size != kBuildingFileSize) {
-    warnings.push_back(file.entry + ": " + std::to_string(file.size) + " bytes, not 6000: the next turn stops at its " +
+    warnings.push_back(file.entry + ": " + std::to_string(file.size) + " bytes, not " +
+                       std::to_string(kBuildingFileSize) + ": the next turn stops at its " +
                        "parity check" + (file.size < 2 ? "" : " and moves it aside as a backup"));
   }
   return buildingTableFromBytes(bytes);

@@ -15,6 +15,7 @@
 #include "gamefiles/tool_failure.h"
 #include "hostfiles/game_limits.h"
 #include "hostfiles/little_endian.h"
+#include "platform/byte_text.h"
 
 namespace zorvik::tools {
 
@@ -29,12 +30,7 @@ constexpr std::int64_t kLogWindow = 128;
 
 bool startsWithIgnoringCase(std::string_view text, std::string_view prefix) {
   if (text.size() < prefix.size()) return false;
-  for (std::size_t k = 0; k < prefix.size(); ++k) {
-    char c = text[k];
-    if (c >= 'a' && c <= 'z') c = static_cast<char>(c - 'a' + 'A');
-    if (c != prefix[k]) return false;
-  }
-  return true;
+  return equalsIgnoringAsciiCase(text.substr(0, prefix.size()), prefix);
 }
 
 // Whether two files hold the same bytes, read a chunk at a time.
@@ -245,7 +241,7 @@ std::vector<std::string> turnFileEntries(GameReader& game) {
   std::vector<std::string> entries;
   for (const std::string& entry : game.entries()) {
     bool hostFile = std::any_of(kHostFileNames.begin(), kHostFileNames.end(), [&](std::string_view name) {
-      return entry.size() == name.size() && startsWithIgnoringCase(entry, name);
+      return equalsIgnoringAsciiCase(entry, name);
     });
     if (hostFile || startsWithIgnoringCase(entry, kAddonPrefix)) entries.push_back(entry);
   }
