@@ -8,6 +8,7 @@
 #include <cerrno>
 #include <cstring>
 #include <filesystem>
+#include <fstream>
 #include <functional>
 #include <map>
 
@@ -157,6 +158,111 @@ TEST_F(ToolProgramTest, OutputThatDoesNotArriveIsAFailure) {
     }
     std::filesystem::remove_all(root + "another");
   }
+}
+
+// A program's standard output as it streams by (its length, its line count
+// and its last line) and the most memory the program held. The peak is read
+// from /proc while the program runs: getrusage would count the test's own
+// pages too, which the child held until its exec.
+struct Streamed {
+  int status = -1;
+  std::int64_t bytes = 0;
+  std::int64_t lines = 0;
+  std::string lastLine;
+  std::int64_t peakKilobytes = 0;
+};
+
+std::int64_t peakKilobytesOf(pid_t child) {
+  std::ifstream status("/proc/" + std::to_string(child) + "/status");
+  for (std::string line; std::getline(status, line);) {
+    if (line.rfind("VmHWM:", 0) == 0) return std::stoll(line.substr(6));
+  }
+  return 0;  // ended already
+}
+
+Streamed streamProgram(const std::vector<std::string>& arguments) {
+  int out[2];
+  if (::pipe(out) != 0) return {};
+  pid_t child = ::fork();
+  if (child == 0) {
+    ::dup2(out[1], 1);
+    ::close(out[0]);
+    ::close(out[1]);
+    std::vector<std::string> copies = arguments;
+    std::vector<char*> argv;
+    for (std::string& argument : copies) argv.push_back(argument.data());
+    argv.push_back(nullptr);
+    ::execv(argv[0], argv.data());
+    ::_exit(127);
+  }
+  ::close(out[1]);
+  Streamed streamed;
+  std::string line;
+  char buffer[1 << 16];
+  for (ssize_t got; (got = ::read(out[0], buffer, sizeof buffer)) > 0;) {
+    streamed.bytes += got;
+    for (ssize_t k = 0; k < got; ++k) {
+      if (buffer[k] != '\n') {
+        line += buffer[k];
+        continue;
+      }
+      ++streamed.lines;
+      streamed.lastLine = std::move(line);
+      line.clear();
+    }
+    streamed.peakKilobytes = std::max(streamed.peakKilobytes, peakKilobytesOf(child));
+  }
+  ::close(out[0]);
+  int status = 0;
+  ::waitpid(child, &status, 0);
+  streamed.status = WIFEXITED(status) ? WEXITSTATUS(status) : -1;
+  return streamed;
+}
+
+TEST_F(ToolProgramTest, LogOfAnySizeIsShownInLittleMemory) {
+#ifdef ZORVIK_SANITIZED_BUILD
+  constexpr int kMegabytes = 20;
+  constexpr std::int64_t kMostKilobytes = 128 * 1024;
+#else
+  constexpr int kMegabytes = 200;
+  constexpr std::int64_t kMostKilobytes = 16 * 1024;  // it takes about 5 MB
+#endif
+  const std::string stars = " " + std::string(47, '*') + "\r\r\n";
+  const std::string entry = stars + " 12-21-2024    6  actions |  all ok! Planet 12 built a stadium\r\n";
+  std::string block;
+  while (block.size() + entry.size() <= (1 << 20)) block += entry;
+  std::int64_t entries = 0;
+  std::string log = root + "ZORVIK.LOG";
+  {
+    std::ofstream file(log, std::ios::binary);
+    for (int k = 0; k < kMegabytes; ++k) file << block;
+    // A line of 10 MB without a line end, most of it a hole of zero bytes.
+    file << stars << " 12-22-2024    1  actions |  ";
+    entries = static_cast<std::int64_t>(kMegabytes * (block.size() / entry.size()) + 1);
+  }
+  std::filesystem::resize_file(log, std::filesystem::file_size(log) + 10 * (1 << 20));
+
+  Streamed text = streamProgram({ZRVTOOL_BINARY, "log", root});
+  EXPECT_EQ(text.status, 0);
+  EXPECT_EQ(text.lines, 1 + entries);
+  const std::string shown = "12-22-2024        1   \\x00";
+  EXPECT_EQ(text.lastLine.substr(0, shown.size()), shown);
+  EXPECT_NE(text.lastLine.find("(damaged: no line end; a line of " + std::to_string(29 + 10 * (1 << 20)) +
+                               " bytes, shown up to byte 65536)"),
+            std::string::npos);
+  EXPECT_GT(text.peakKilobytes, 0);
+  EXPECT_LT(text.peakKilobytes, kMostKilobytes);
+
+  Streamed json = streamProgram({ZRVTOOL_BINARY, "log", "--json", root});
+  EXPECT_EQ(json.status, 0);
+  EXPECT_EQ(json.lines, 5 + 7 * entries);  // a line for each field and brace, and five around them
+  EXPECT_EQ(json.lastLine, "}");
+  EXPECT_GT(json.peakKilobytes, 0);
+  EXPECT_LT(json.peakKilobytes, kMostKilobytes);
+
+  Streamed last = streamProgram({ZRVTOOL_BINARY, "log", "--last", "2", root});
+  EXPECT_EQ(last.lines, 3);
+  EXPECT_LT(last.peakKilobytes, kMostKilobytes);
 }
 
 }  // namespace

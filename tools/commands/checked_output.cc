@@ -4,6 +4,8 @@
 
 namespace zorvik::tools {
 
+CheckedOutput::CheckedOutput(std::FILE* file) : file_(file) { setp(buffer_.data(), buffer_.data() + buffer_.size()); }
+
 void CheckedOutput::failWith(int error) {
   if (error_ == 0) error_ = error;
 }
@@ -14,27 +16,26 @@ void CheckedOutput::noteFailure() {
   failWith(errno != 0 ? errno : EIO);
 }
 
-CheckedOutput::int_type CheckedOutput::overflow(int_type c) {
-  if (error_ != 0) return traits_type::eof();
-  if (traits_type::eq_int_type(c, traits_type::eof())) return traits_type::not_eof(c);
+bool CheckedOutput::empty() {
+  auto count = static_cast<std::size_t>(pptr() - pbase());
+  setp(buffer_.data(), buffer_.data() + buffer_.size());
+  if (error_ != 0) return false;
   errno = 0;
-  if (std::fputc(traits_type::to_char_type(c), file_) == EOF) {
+  if (count > 0 && std::fwrite(buffer_.data(), 1, count, file_) != count) {
     noteFailure();
-    return traits_type::eof();
+    return false;
   }
-  return c;
+  return true;
 }
 
-std::streamsize CheckedOutput::xsputn(const char* text, std::streamsize count) {
-  if (error_ != 0 || count <= 0) return 0;
-  errno = 0;
-  std::size_t written = std::fwrite(text, 1, static_cast<std::size_t>(count), file_);
-  if (written != static_cast<std::size_t>(count)) noteFailure();
-  return static_cast<std::streamsize>(written);
+CheckedOutput::int_type CheckedOutput::overflow(int_type c) {
+  if (!empty()) return traits_type::eof();
+  if (traits_type::eq_int_type(c, traits_type::eof())) return traits_type::not_eof(c);
+  return sputc(traits_type::to_char_type(c));
 }
 
 int CheckedOutput::sync() {
-  if (error_ != 0) return -1;
+  if (!empty()) return -1;
   errno = 0;
   if (std::fflush(file_) != 0) {
     noteFailure();

@@ -1,5 +1,6 @@
 #pragma once
 
+#include <array>
 #include <cstdio>
 #include <streambuf>
 #include <string_view>
@@ -14,7 +15,7 @@ namespace zorvik::tools {
 // status 1 when anything written did not arrive.
 class CheckedOutput : public std::streambuf {
  public:
-  explicit CheckedOutput(std::FILE* file) : file_(file) {}
+  explicit CheckedOutput(std::FILE* file);
 
   // Marks the output failed from the start (a stream that was closed).
   void failWith(int error);
@@ -24,14 +25,16 @@ class CheckedOutput : public std::streambuf {
 
  protected:
   int_type overflow(int_type c) override;
-  std::streamsize xsputn(const char* text, std::streamsize count) override;
   int sync() override;
 
  private:
+  // Hands what the buffer holds to the file.
+  bool empty();
   void noteFailure();
 
   std::FILE* file_;
   int error_ = 0;
+  std::array<char, 64 * 1024> buffer_;
 };
 
 // The tool's exit status once its output is finished: status itself, or
