@@ -177,6 +177,27 @@ TEST_F(ZrvtoolTest, BuildingsListEveryPlanetWithAnythingAndWarnWhatTheNextTurnCh
   EXPECT_EQ(json.json(), document);
 }
 
+TEST_F(ZrvtoolTest, SizesOfOneByteSayByte) {
+  gamekit::writeBytes(pathOf("ZORVIK.CFG"), {7});
+  gamekit::writeBytes(pathOf("ZORVIK.DAT"), {0});
+  gamekit::writeBytes(pathOf("ZORVIK2.DAT"), {0});
+
+  ToolRun config = zrvtool({"config", dir()});
+  EXPECT_EQ(config.out.substr(0, config.out.find("field")),
+            "ZORVIK.CFG: 1 byte\n"
+            "note: the older layout of 1 byte: the next turn upgrades it to 50 bytes with these values\n");
+
+  game.writePlanetFile();
+  Json buildings = zrvtool({"buildings", "--json", dir()}).json();
+  EXPECT_EQ(buildings["warnings"], Json::parse(R"js([
+      "ZORVIK.DAT: 1 byte, not 6000: the next turn stops at its parity check",
+      "ZORVIK2.DAT: 1 byte, not 1000: the next turn writes it afresh, forgetting every robotic factory"])js"));
+
+  gamekit::writeBytes(pathOf("PDATA.HST"), {0});
+  EXPECT_EQ(withoutRoot(zrvtool({"buildings", dir()}).err),
+            "zrvtool: GAME/PDATA.HST: damaged: 1 byte, where the host's planet file holds at least 42502\n");
+}
+
 TEST_F(ZrvtoolTest, BuildingsWarnAboutTableFilesOfTheWrongSize) {
   game.planet(1).owner = 2;
   game.writeAll();
@@ -239,7 +260,19 @@ TEST_F(ZrvtoolTest, MessagesShowEachBlockWithItsLinesAndFilterByPlayer) {
   ToolRun json = zrvtool({"messages", "--player", "4", "--json", dir()});
   EXPECT_EQ(json.json(), Json::parse(R"js({"player": 4, "total": 5, "messages": [
       {"number": 3, "recipient": 4, "header": "(-ps012)", "kind": "ps", "id": "012",
-       "lines": ["<<< Planetary Status >>>", "", "Planet # 12 constructed a stadium.", ""]}]})js"));
+       "lines": ["<<< Planetary Status >>>", "", "Planet # 12 constructed a stadium.", ""],
+       "text": "<<< Planetary Status >>>\r\rPlanet # 12 constructed a stadium.\r\r"}]})js"));
+}
+
+TEST_F(ZrvtoolTest, MessageTextTellsWhatItsLinesCannot) {
+  sendPlayerMessage(context().outbox, 3, "g0", 0, "a\rb");
+  sendPlayerMessage(context().outbox, 3, "g0", 0, "a\rb\r");
+
+  Json json = zrvtool({"messages", "--json", dir()}).json();
+
+  EXPECT_EQ(json["messages"][0]["lines"], json["messages"][1]["lines"]);
+  EXPECT_EQ(json["messages"][0]["text"], "a\rb");
+  EXPECT_EQ(json["messages"][1]["text"], "a\rb\r");
 }
 
 TEST_F(ZrvtoolTest, MessageBytesThatAreNoPlainTextAreEscapedOrKeptAsLatin1) {

@@ -3,6 +3,7 @@
 #include <algorithm>
 #include <string_view>
 
+#include "gamefiles/counted.h"
 #include "gamefiles/tool_failure.h"
 
 namespace zorvik::tools {
@@ -16,10 +17,6 @@ constexpr std::string_view kActions = " actions | ";
 constexpr std::int64_t kPiece = 256 * 1024;
 
 bool isDigit(char c) { return c >= '0' && c <= '9'; }
-
-std::string countOf(std::int64_t count, std::string_view what) {
-  return std::to_string(count) + " " + std::string(what) + (count == 1 ? "" : "s");
-}
 
 // " MM-DD-YYYY   " + sign position + digits + " " + " actions | " + status.
 LogEntry parseSecondLine(std::string_view line) {
@@ -103,7 +100,7 @@ void LogScanner::scan() {
 }
 
 void LogScanner::endLeading() {
-  if (!fromMiddle_ && stray_ > 0) leadingProblem_ = countOf(stray_, "byte") + " in front of the first entry";
+  if (!fromMiddle_ && stray_ > 0) leadingProblem_ = counted(stray_, "byte") + " in front of the first entry";
   stray_ = 0;
 }
 
@@ -128,7 +125,7 @@ void LogScanner::endEntry() {
   } else if (!lineEnded_) {
     entry.problem = "no line end";
   } else if (behind_ > 0) {
-    entry.problem = countOf(behind_, "more byte") + " behind it";
+    entry.problem = counted(behind_, "more byte") + " behind it";
   }
   if (lineLength_ > static_cast<std::int64_t>(kLongestLine)) {
     std::string cut = "a line of " + std::to_string(lineLength_) + " bytes, shown up to byte " + std::to_string(kLongestLine);
