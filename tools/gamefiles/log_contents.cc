@@ -51,6 +51,7 @@ void LogScanner::feed(std::string_view bytes) {
 }
 
 void LogScanner::finish() {
+  if (finished_) return;
   finished_ = true;
   scan();
 }

@@ -42,7 +42,7 @@ class LogScanner {
   explicit LogScanner(bool fromMiddle = false) : fromMiddle_(fromMiddle) {}
 
   void feed(std::string_view bytes);
-  // The log ends here; its last entry is complete.
+  // The log ends here; its last entry is complete. Nothing may be fed after.
   void finish();
 
   // The next complete entry, if any.
@@ -79,7 +79,7 @@ LogContents parseLog(std::span<const std::uint8_t> bytes, bool fromMiddle = fals
 // end of the file without reading what comes before them.
 class LogReader {
  public:
-  LogReader(GameReader& game, std::optional<std::int64_t> last = std::nullopt);
+  explicit LogReader(GameReader& game, std::optional<std::int64_t> last = std::nullopt);
 
   std::optional<LogEntry> next();
   // Bytes in front of the first entry, when the entries shown start there;
