@@ -1,5 +1,7 @@
 #include "commands/show_log.h"
 
+#include <algorithm>
+#include <string>
 #include <string_view>
 
 #include "gamefiles/printable_text.h"
@@ -78,7 +80,7 @@ void writeLog(GameReader& game, std::optional<std::int64_t> last, bool json, std
     for (; entry && out; entry = reader.next(), any = true) {
       out << (any ? ",\n" : "\n") << nestedJson(*entry);
     }
-    out << (any ? "\n  ]" : "]") << ",\n  \"problem\": " << problemJson(problem).dump() << "\n}\n";
+    out << (any ? "\n  ]" : "]") << ",\n  \"problem\": " << problemJson(problem).dump(-1, ' ', false, Json::error_handler_t::replace) << "\n}\n";
     return;
   }
   if (!problem.empty()) out << "warning: ZORVIK.LOG: " << problem << "\n";
