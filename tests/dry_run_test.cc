@@ -78,6 +78,7 @@ TEST_F(DryRunTest, ReportsExactlyWhatTheRealTurnThenDoesAndTouchesNothing) {
   EXPECT_EQ(differences(snapshotOfBoth(gameDirectory, currentDirectory), untouched), "");
   Json facts = run.json();
   EXPECT_EQ(facts["completed"], true);
+  EXPECT_EQ(facts["jumpPositionsAreRandom"], true);
 
   Json real = realTurnChanges();
   EXPECT_EQ(changesOf(facts), real);
@@ -96,7 +97,6 @@ TEST_F(DryRunTest, ReportsExactlyWhatTheRealTurnThenDoesAndTouchesNothing) {
   EXPECT_EQ(facts["ships"][0]["event"], "starts cloaking");
   EXPECT_EQ(facts["ships"][1]["event"], "jumps");
   EXPECT_EQ(facts["ships"][1]["position"]["new"], Json::array({1476, 2526}));
-  EXPECT_EQ(facts["jumpPositionsAreRandom"], true);
   EXPECT_EQ(facts["log"]["line"], lastLogLine());
   Json hullFiles = Json::array();
   for (const Json& file : facts["files"]) {
