@@ -78,6 +78,7 @@ TEST_F(DryRunTest, ReportsExactlyWhatTheRealTurnThenDoesAndTouchesNothing) {
   EXPECT_EQ(differences(snapshotOfBoth(gameDirectory, currentDirectory), untouched), "");
   Json facts = run.json();
   EXPECT_EQ(facts["completed"], true);
+  EXPECT_EQ(facts["jumpPositionsAreRandom"], true);
 
   Json real = realTurnChanges();
   EXPECT_EQ(changesOf(facts), real);
@@ -140,6 +141,29 @@ TEST_F(DryRunTest, TextReportOfASimpleTurn) {
             "  ZORVIK.DAT (game directory): changed, 6000 bytes\n"
             "  ZORVIK.LOG (game directory): created, 89 bytes\n"
             "The turn would complete.\n");
+}
+
+TEST_F(DryRunTest, ShipThatOnlyGetsItsCloakMarkIsOneCleanLine) {
+  game.config.birdmenCloakFreighters = 1;
+  ShipRecord& cloaked = game.ship(5);  // cloaked in an earlier turn and still holding the order
+  cloaked.shipId = 5;
+  cloaked.owner = 3;
+  cloaked.orderCode = 10;
+  cloaked.cloakLevel = 10;
+  game.cloakFlags[4] = 1;
+  game.writeAll();
+  game.writeCloakFlags();
+  game.writeCloakMarks();
+
+  random.draws = kDraws;
+  ToolRun text = zrvtool({"turn", "--dry-run", dir()});
+  EXPECT_NE(text.out.find("Ships it would change: 1\n  ship 5 (record 5, player 3): cloak mark 0 -> 1\n"),
+            std::string::npos)
+      << text.out;
+
+  Json facts = dryRun(dir()).json();
+  EXPECT_EQ(facts["ships"][0]["changes"], Json::array());
+  EXPECT_EQ(facts["jumpPositionsAreRandom"], false);
 }
 
 TEST_F(DryRunTest, GameInTheCurrentDirectoryIsItsOwnHullFallback) {

@@ -28,9 +28,10 @@ class CheckTest : public ToolTest {
 
   // Whether a real turn on the game as it stands now gets to its log entry.
   bool realTurnCompletes() {
-    std::size_t before = bytesOf("ZORVIK.LOG").size();
+    auto log = [&] { return gamekit::readBytes(gamekit::findIgnoringCase(gameDirectory, "ZORVIK.LOG")).size(); };
+    std::size_t before = log();
     runTurn();
-    return bytesOf("ZORVIK.LOG").size() > before;
+    return log() > before;
   }
 
   static const Json& row(const Json& facts, const std::string& name) {
@@ -222,6 +223,16 @@ TEST_F(CheckTest, FilesAreFoundInAnyLetterCaseAndOtherVariantsAreShown) {
 
   EXPECT_EQ(row(facts, "PDATA.HST")["entry"], "PDATA.HST");
   EXPECT_EQ(row(facts, "PDATA.HST")["otherEntries"], Json::array({"pdata.hst"}));
+  // The other name goes behind the verdict: the columns stay where they were.
+  std::string text = zrvtool({"check", dir()}).out;
+  EXPECT_NE(text.find("file          found as      bytes  expected           verdict\n"
+                      "ZORVIK.DAT    ZORVIK.DAT     6000  6000               ok: passes the parity check\n"),
+            std::string::npos)
+      << text;
+  EXPECT_NE(text.find("PDATA.HST     PDATA.HST     42512  at least 42502     ok: the host's 500 planets (also pdata.hst, "
+                      "which the turn does not use)\n"),
+            std::string::npos)
+      << text;
   std::filesystem::remove(pathOf("PDATA.HST"));
   facts = zrvtool({"check", "--json", dir()}).json();
   EXPECT_EQ(row(facts, "PDATA.HST")["entry"], "pdata.hst");

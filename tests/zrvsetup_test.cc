@@ -1,5 +1,6 @@
 // zrvsetup: sets a game up, never overwrites, changes settings by name and
 // starts the tables afresh with backups.
+#include <algorithm>
 #include <cerrno>
 #include <filesystem>
 #include <memory>
@@ -313,6 +314,33 @@ TEST_F(ZrvsetupTest, ResetKeepsTheOldTablesAsBackups) {
   EXPECT_EQ(bytesOf("ZORVIK.DAT"), Bytes(6000));
   EXPECT_EQ(bytesOf("ZORVIK2.DAT"), Bytes(1000));
   EXPECT_EQ(bytesOf("ZORVIK.CFG"), config);
+}
+
+// The add-on's files take the game's letter case, as a turn's new files do;
+// the host's planet file decides.
+TEST_F(ZrvsetupTest, GameInLowerCaseGetsItsFilesAndBackupsInLowerCase) {
+  game.lowerCaseHostFiles = true;
+  game.writePlanetFile();
+
+  ToolRun run = zrvsetup({dir()});
+  ToolRun reset = zrvsetup({"--reset", dir()});
+
+  EXPECT_EQ(run.status, 0) << run.err;
+  const std::string dat = inRunsCase("zorvik.dat");
+  const std::string dat2 = inRunsCase("zorvik2.dat");
+  const std::string cfg = inRunsCase("zorvik.cfg");
+  EXPECT_EQ(run.out, dat + ": created, 6000 bytes: no buildings yet\n" + dat2 +
+                         ": created, 1000 bytes: no robotic factories yet\n" + cfg +
+                         ": created with the starter configuration (zrvtool config shows it)\n");
+  EXPECT_EQ(reset.status, 0) << reset.err;
+  EXPECT_EQ(reset.out, dat + ": kept as " + inRunsCase("zorvik.bak") + "\n" + dat2 + ": kept as " +
+                           inRunsCase("zorvik2.bak") + "\n" + dat + ": created, 6000 bytes: no buildings yet\n" +
+                           dat2 + ": created, 1000 bytes: no robotic factories yet\n" + cfg +
+                           ": left as it is (50 bytes)\n");
+  std::vector<std::string> expected = {"pdata.hst", cfg, dat, dat2, inRunsCase("zorvik.bak"), inRunsCase("zorvik2.bak")};
+  std::sort(expected.begin(), expected.end());
+  EXPECT_EQ(namesIn(gameDirectory), expected);
+  EXPECT_EQ(bytesOf(cfg), starterBytes());
 }
 
 TEST_F(ZrvsetupTest, ResetNeverReplacesABackupWithoutForce) {

@@ -41,8 +41,6 @@ std::int16_t savedValue(std::int16_t& value, std::int16_t replacementForLarge) {
 
 constexpr std::size_t kBuildingEntries = BuildingTable::kEntryCount;
 constexpr std::size_t kFactoryEntries = FactoryTable::kEntryCount;
-constexpr std::int64_t kBuildingFileSize = kBuildingEntries * 2;
-constexpr std::int64_t kFactoryFileSize = kFactoryEntries * 2;
 
 void loadBuildingFile(RunContext& run) {
   File file = run.game.open("ZORVIK.DAT");

@@ -222,7 +222,8 @@ std::optional<int> parseZrvtoolArguments(const std::vector<std::string>& argumen
           "before its end)")
       ->add_flag("--dry-run", dryRun, "Run the turn on a temporary copy; the game is not touched")
       ->required();
-  command("sample", "Write the sample game's host files into a new or empty DIR", true);
+  command("sample", "Write the sample game's host files into a new or empty DIR", true)
+      ->add_flag("--lower-case", parsed.lowerCase, "Name the files in lower case, as many Linux hosts do");
   return parse(app, arguments, kZrvtoolUsage, services, [&]() -> std::optional<std::string> {
     std::vector<CLI::App*> chosen = app.get_subcommands();
     if (chosen.empty() || !app.remaining().empty()) return commandProblem(app);

@@ -30,6 +30,7 @@ struct ZrvtoolArguments {
   bool json = false;
   std::optional<int> player;          // messages
   std::optional<std::int64_t> last;   // log
+  bool lowerCase = false;             // sample
 };
 
 // The command lines of both tools, parsed in this one place: --help and

@@ -12,6 +12,7 @@
 #include "gamefiles/game_reader.h"
 #include "gamefiles/state_contents.h"
 #include "gamefiles/tool_failure.h"
+#include "hostfiles/game_folder.h"
 #include "hostfiles/little_endian.h"
 #include "platform/directory_lock.h"
 #include "platform/file_system.h"
@@ -41,7 +42,7 @@ class Setup {
  public:
   Setup(const SetupRequest& request, ToolServices& services)
       : request_(request), services_(services), reader_(services.system, request.directory),
-        files_(services.system), folder_(files_, reader_.directory()) {}
+        files_(services.system), folder_(gameFolder(files_, reader_.directory())) {}
 
   void run() {
     reader_.requireDirectory();
@@ -84,7 +85,7 @@ class Setup {
       if (backup && (!request_.force || backup->kind != EntryKind::file)) {
         throw ToolFailure(backup->path + ": a backup is there already; move it away, or add --force to replace it");
       }
-      std::string backupEntry = backup ? backup->entry : std::string(table.backup);
+      std::string backupEntry = backup ? backup->entry : folder_.entryToCreate(table.backup);
       steps_.push_back([this, entry = found->entry, backupEntry] {
         folder_.rename(entry, backupEntry);
         say(entry, "kept as " + backupEntry);
@@ -97,21 +98,23 @@ class Setup {
     return std::find(backedUp_.begin(), backedUp_.end(), name) != backedUp_.end();
   }
 
-  // Writes bytes into the file for name, which is missing or empty.
-  void create(std::string_view name, std::span<const std::uint8_t> bytes) {
+  // Writes bytes into the file for name, which is missing or empty; returns
+  // the file's entry.
+  std::string create(std::string_view name, std::span<const std::uint8_t> bytes) {
     File file = folder_.open(name);
+    std::string entry(file.name());
     file.write(0, bytes);
     file.sync();
     file.close();
     created_ = true;
+    return entry;
   }
 
   void planTable(const TableFile& table) {
     std::optional<GameReader::Found> found = backedUp(table.name) ? std::nullopt : existing(table.name);
     if (!found || found->size == 0) {
-      std::string entry = found ? found->entry : std::string(table.name);
-      steps_.push_back([this, &table, entry] {
-        create(table.name, Bytes(static_cast<std::size_t>(table.size)));
+      steps_.push_back([this, &table] {
+        std::string entry = create(table.name, Bytes(static_cast<std::size_t>(table.size)));
         say(entry, "created, " + std::to_string(table.size) + " bytes: " + std::string(table.fresh));
       });
       return;
@@ -133,12 +136,12 @@ class Setup {
   void planConfiguration() {
     std::optional<GameReader::Found> found = existing("ZORVIK.CFG");
     bool missing = !found || found->size == 0;
-    std::string entry = found ? found->entry : "ZORVIK.CFG";
+    std::string entry = found ? found->entry : folder_.entryToCreate("ZORVIK.CFG");
     if (request_.settings.empty()) {
       if (missing) {
-        steps_.push_back([this, entry] {
-          create("ZORVIK.CFG", bytesOf(starterConfig()));
-          say(entry, "created with the starter configuration (zrvtool config shows it)");
+        steps_.push_back([this] {
+          say(create("ZORVIK.CFG", bytesOf(starterConfig())),
+              "created with the starter configuration (zrvtool config shows it)");
         });
         return;
       }

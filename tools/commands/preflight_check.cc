@@ -376,12 +376,12 @@ bool turnWouldRun(const Json& facts) { return facts["turnWouldRun"].get<bool>();
 void printCheck(const Json& facts, std::ostream& out) {
   std::vector<std::vector<std::string>> rows{{"file", "found as", "bytes", "expected", "verdict"}};
   for (const Json& file : facts["files"]) {
-    std::string found = file["entry"].is_null() ? "-" : shownText(file["entry"]);
-    for (const Json& other : file["otherEntries"]) found += " (also " + shownText(other) + ")";
-    rows.push_back({file["name"].get<std::string>(), found,
+    // Other names of the file go last, where their length shifts no column.
+    std::string verdict = file["level"].get<std::string>() + ": " + file["text"].get<std::string>();
+    for (const Json& other : file["otherEntries"]) verdict += " (also " + shownText(other) + ", which the turn does not use)";
+    rows.push_back({file["name"].get<std::string>(), file["entry"].is_null() ? "-" : shownText(file["entry"]),
                     file["size"].is_null() ? "-" : std::to_string(file["size"].get<std::int64_t>()),
-                    file["expected"].get<std::string>(),
-                    file["level"].get<std::string>() + ": " + file["text"].get<std::string>()});
+                    file["expected"].get<std::string>(), verdict});
   }
   out << formatTable(rows, "llrll");
   for (const Json& finding : facts["findings"]) {

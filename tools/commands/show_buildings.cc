@@ -4,6 +4,7 @@
 #include <array>
 #include <set>
 
+#include "gamefiles/counted.h"
 #include "gamefiles/host_records.h"
 #include "gamefiles/state_contents.h"
 #include "gamefiles/tool_failure.h"
@@ -42,7 +43,8 @@ BuildingTable loadBuildings(GameReader& game, Json& warnings) {
   GameReader::Found file = game.require("ZORVIK.DAT", "the game is not set up for Zorvik; run zrvsetup");
   Bytes bytes = game.read(file, 0, kBuildingFileSize);
   if (file.size != kBuildingFileSize) {
-    warnings.push_back(file.entry + ": " + std::to_string(file.size) + " bytes, not 6000: the next turn stops at its " +
+    warnings.push_back(file.entry + ": " + counted(file.size, "byte") + ", not " +
+                       std::to_string(kBuildingFileSize) + ": the next turn stops at its " +
                        "parity check" + (file.size < 2 ? "" : " and moves it aside as a backup"));
   }
   return buildingTableFromBytes(bytes);
@@ -56,11 +58,11 @@ FactoryTable loadFactories(GameReader& game, Json& warnings) {
   }
   if (file->kind != EntryKind::file) throw ToolFailure(file->path + ": not a regular file");
   if (file->size < kFactoryFileSize) {
-    warnings.push_back(file->entry + ": " + std::to_string(file->size) +
-                       " bytes, not 1000: the next turn writes it afresh, forgetting every robotic factory");
+    warnings.push_back(file->entry + ": " + counted(file->size, "byte") +
+                       ", not 1000: the next turn writes it afresh, forgetting every robotic factory");
   } else if (file->size > kFactoryFileSize) {
-    warnings.push_back(file->entry + ": " + std::to_string(file->size) +
-                       " bytes, not 1000: the next turn cuts it back to its first 1000");
+    warnings.push_back(file->entry + ": " + counted(file->size, "byte") +
+                       ", not 1000: the next turn cuts it back to its first 1000");
   }
   return factoryTableFromBytes(game.read(*file, 0, kFactoryFileSize));
 }

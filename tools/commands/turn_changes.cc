@@ -6,6 +6,7 @@
 
 #include "commands/show_log.h"
 #include "commands/show_messages.h"
+#include "gamefiles/counted.h"
 #include "gamefiles/host_records.h"
 #include "gamefiles/log_contents.h"
 #include "gamefiles/outbox_contents.h"
@@ -15,6 +16,7 @@
 #include "gamefiles/tool_failure.h"
 #include "hostfiles/game_limits.h"
 #include "hostfiles/little_endian.h"
+#include "platform/byte_text.h"
 
 namespace zorvik::tools {
 
@@ -29,12 +31,7 @@ constexpr std::int64_t kLogWindow = 128;
 
 bool startsWithIgnoringCase(std::string_view text, std::string_view prefix) {
   if (text.size() < prefix.size()) return false;
-  for (std::size_t k = 0; k < prefix.size(); ++k) {
-    char c = text[k];
-    if (c >= 'a' && c <= 'z') c = static_cast<char>(c - 'a' + 'A');
-    if (c != prefix[k]) return false;
-  }
-  return true;
+  return equalsIgnoringAsciiCase(text.substr(0, prefix.size()), prefix);
 }
 
 // Whether two files hold the same bytes, read a chunk at a time.
@@ -245,7 +242,7 @@ std::vector<std::string> turnFileEntries(GameReader& game) {
   std::vector<std::string> entries;
   for (const std::string& entry : game.entries()) {
     bool hostFile = std::any_of(kHostFileNames.begin(), kHostFileNames.end(), [&](std::string_view name) {
-      return entry.size() == name.size() && startsWithIgnoringCase(entry, name);
+      return equalsIgnoringAsciiCase(entry, name);
     });
     if (hostFile || startsWithIgnoringCase(entry, kAddonPrefix)) entries.push_back(entry);
   }
@@ -264,11 +261,15 @@ Json describeTurn(GameReader& before, GameReader& after, GameReader& currentBefo
   std::optional<std::vector<PlanetRecord>> newPlanets = planetsOf(after);
   Tables oldTables = tablesOf(before);
   Tables newTables = tablesOf(after);
+  Json ships = shipChanges(before, after);
+  // Where ships jump, the copy drew its own positions; the real turn draws others.
+  bool randomPositions = std::any_of(ships.begin(), ships.end(), [](const Json& ship) { return ship.contains("position"); });
   return {{"messages", messageChanges(before, after)},
           {"buildings", buildingChanges(oldTables, newTables, newPlanets)},
           {"factories", factoryChanges(oldTables, newTables)},
           {"planets", planetChanges(oldPlanets, newPlanets)},
-          {"ships", shipChanges(before, after)},
+          {"ships", ships},
+          {"jumpPositionsAreRandom", randomPositions},
           {"log", logChange(before, after)},
           {"files", files}};
 }
@@ -327,9 +328,12 @@ void printTurnChanges(const Json& changes, std::ostream& out) {
     if (ship.contains("position")) {
       out << " from " << positionText(ship["position"]["old"]) << " to " << positionText(ship["position"]["new"]);
     }
-    out << ": " << changesText(ship["changes"]);
-    if (ship.contains("cloakFlag")) out << "; cloak flag " << ship["cloakFlag"]["old"].dump() << " -> " << ship["cloakFlag"]["new"].dump();
-    if (ship.contains("cloakMark")) out << "; cloak mark " << ship["cloakMark"]["old"].dump() << " -> " << ship["cloakMark"]["new"].dump();
+    std::vector<std::string> parts;
+    if (!ship["changes"].empty()) parts.push_back(changesText(ship["changes"]));
+    for (const auto& [key, name] : {std::pair{"cloakFlag", "cloak flag"}, std::pair{"cloakMark", "cloak mark"}}) {
+      if (ship.contains(key)) parts.push_back(std::string(name) + " " + ship[key]["old"].dump() + " -> " + ship[key]["new"].dump());
+    }
+    for (std::size_t k = 0; k < parts.size(); ++k) out << (k == 0 ? ": " : "; ") << parts[k];
     out << "\n";
   }
   out << "Log entry it would write: ";
@@ -344,9 +348,9 @@ void printTurnChanges(const Json& changes, std::ostream& out) {
     out << "  " << shownText(file["entry"]) << " (" << file["where"].get<std::string>() << "): "
         << file["change"].get<std::string>();
     if (!file["oldSize"].is_null() && !file["newSize"].is_null() && file["oldSize"] != file["newSize"]) {
-      out << ", " << file["oldSize"].dump() << " -> " << file["newSize"].dump() << " bytes";
+      out << ", " << file["oldSize"].dump() << " -> " << counted(file["newSize"].get<std::int64_t>(), "byte");
     } else if (!file["newSize"].is_null()) {
-      out << ", " << file["newSize"].dump() << " bytes";
+      out << ", " << counted(file["newSize"].get<std::int64_t>(), "byte");
     }
     out << "\n";
   }

@@ -17,7 +17,8 @@ namespace zorvik::tools {
 
 namespace {
 
-// What a command found, and the status it ends with.
+// What a command found, and the status it ends with. Without print, the
+// command has written its output itself.
 struct Outcome {
   Json facts;
   int status = kSucceeded;
@@ -26,7 +27,10 @@ struct Outcome {
 
 Outcome runCommand(const ZrvtoolArguments& arguments, ToolServices& services) {
   const std::string& command = arguments.command;
-  if (command == "sample") return {writeSampleGame(arguments.directory), kSucceeded, printSampleGame};
+  if (command == "sample") {
+    SampleNames names = arguments.lowerCase ? SampleNames::lowerCase : SampleNames::capitals;
+    return {writeSampleGame(arguments.directory, names), kSucceeded, printSampleGame};
+  }
   std::string directory = gameDirectoryOf(arguments.directory);
   if (command == "turn") {
     Json facts = dryRunTurn(directory, services);
@@ -36,7 +40,10 @@ Outcome runCommand(const ZrvtoolArguments& arguments, ToolServices& services) {
   if (command == "config") return {configFacts(game), kSucceeded, printConfig};
   if (command == "buildings") return {buildingFacts(game), kSucceeded, printBuildings};
   if (command == "messages") return {messageFacts(game, arguments.player), kSucceeded, printMessages};
-  if (command == "log") return {logFacts(game, arguments.last), kSucceeded, printLog};
+  if (command == "log") {
+    writeLog(game, arguments.last, arguments.json, services.out);
+    return {Json(), kSucceeded, nullptr};
+  }
   // check: the fallback HULLSPEC.DAT is looked for where zorvik will run.
   GameReader current(services.system, "");
   Json facts = checkFacts(game, current);
@@ -50,11 +57,8 @@ int runZrvtool(const std::vector<std::string>& arguments, ToolServices& services
   if (std::optional<int> answered = parseZrvtoolArguments(arguments, parsed, services)) return *answered;
   try {
     Outcome outcome = runCommand(parsed, services);
-    if (parsed.json) {
-      writeJson(outcome.facts, services.out);
-    } else {
-      outcome.print(outcome.facts, services.out);
-    }
+    if (outcome.print && parsed.json) writeJson(outcome.facts, services.out);
+    if (outcome.print && !parsed.json) outcome.print(outcome.facts, services.out);
     return outcome.status;
   } catch (const ToolFailure& failure) {
     return reportFailure("zrvtool", failure.what(), services);
