@@ -123,8 +123,7 @@ TEST_F(StuckJournalTest, JournalThatCannotBeTrustedIsSetAsideAndTheGamePlaysAgai
   EXPECT_NE(runTurn().find(" Error nr.  75 "), std::string::npos);
   EXPECT_EQ(journalRow()["level"], "stop");
   ToolRun aside = zrvsetup({"--set-aside-journal", dir()});
-  EXPECT_EQ(aside.out, "ZORVIK.JNL: the journal of an interrupted turn\n"
-                       "ZORVIK.JNL: cannot be trusted: a directory, not a journal\n"
+  EXPECT_EQ(aside.out, "ZORVIK.JNL: cannot be trusted: a directory, not a journal\n"
                        "ZORVIK.JNL: set aside as ZORVIK.J01; the next turn plays on the game as it is now\n");
   EXPECT_TRUE(std::filesystem::is_directory(pathOf("ZORVIK.J01")));
   EXPECT_TRUE(realTurnCompletes());

@@ -33,7 +33,6 @@ class StuckJournal {
     lock_.emplace(services_.system, reader_.directory());
     inspection_ = inspectGameJournal(reader_);
     if (!inspection_->present) throw ToolFailure(path() + ": not there: no turn is to be undone");
-    say("the journal of an interrupted turn");
     for (const std::string& line : journalDescription(*inspection_, reader_.directory())) say(line);
     return path();
   }
