@@ -290,6 +290,8 @@ TEST_F(ZrvsetupTest, DirectoryInPlaceOfAStateFileIsAFailure) {
   EXPECT_EQ(run.status, 1);
   EXPECT_EQ(run.err, "zrvsetup: " + gameDirectory + "ZORVIK.CFG: not a regular file; move it away and run zrvsetup again\n");
   EXPECT_TRUE(std::filesystem::is_directory(pathOf("ZORVIK.CFG")));
+  // Found before the tables that it would otherwise have created.
+  EXPECT_EQ(namesIn(gameDirectory), std::vector<std::string>{"ZORVIK.CFG"});
 }
 
 TEST_F(ZrvsetupTest, ResetKeepsTheOldTablesAsBackups) {
