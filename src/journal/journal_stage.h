@@ -5,16 +5,18 @@ namespace zorvik {
 // Where the journal of a running turn stands. Every change of stage is made
 // in ChangeJournal (change_journal.cc), along these arrows only:
 //
-//   clean ──first change──▶ creating ──ZORVIK.JN~ synced, renamed──▶ open
-//     │                        │                                      │
-//     │ commit, nothing        │ undo: the unfinished                 ├─commit: files and directories
-//     │ changed                │ ZORVIK.JN~ removed                   │  synced, ZORVIK.JNL removed
-//     ▼                        ▼                                      ▼
-//   committed ◀────────────  undone ◀──────undo: every change put────committed
-//                                          back, ZORVIK.JNL removed
+//            first change                  ZORVIK.JN~ synced and renamed
+//   clean ───────────────▶ creating ───────────────────────────────▶ open
+//     │                       │                                        │  │
+//     │ commit (nothing       │ undo: ZORVIK.JN~ removed               │  │ undo: every change put
+//     │ was changed)          ▼                                        │  │ back, ZORVIK.JNL removed
+//     │                     undone ◀──────────────────────────────────────┘
+//     │                                                                │
+//     │                                  commit: files and directories │
+//     └───────────────────▶ committed ◀── synced, ZORVIK.JNL removed ──┘
 //
-// A failure in creating or open leaves the stage as it was: in open the
-// journal is on the disk and the next run undoes the turn from it. From
+// A failure leaves the stage as it was: in open the journal is on the disk
+// and covers every change, so the next run undoes the turn from it. From
 // committed on the turn stands, whatever fails afterwards.
 enum class JournalStage {
   clean,      // nothing written, the journal included

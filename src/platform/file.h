@@ -19,6 +19,8 @@ struct FileSlot {
   std::string path;
   std::size_t nameStart = 0;  // where the entry's name begins in path
   std::int64_t size = -1;
+  // The file's modification time when its size was last asked.
+  std::int64_t modified = 0;
 };
 
 // Told of every change to a file before it is made, so that a journal can
@@ -77,6 +79,9 @@ class File {
   std::string_view directory() const { return std::string_view(slot_->path).substr(0, slot_->nameStart); }
   std::string_view name() const { return std::string_view(slot_->path).substr(slot_->nameStart); }
   const FileSlot* slot() const { return slot_; }
+  // The time the file had when the run first opened it, before any change
+  // of its own: asked once with its size.
+  std::int64_t modificationTimeAtFirstOpen() const { return slot_->modified; }
   OpenAccess access() const { return access_; }
 
  private:

@@ -62,6 +62,7 @@ std::optional<File> FileSystem::openSlot(FileSlot& slot, Create create) {
       throw RunFailure(failure::kAccessDenied, "cannot open " + path + ": " + std::string(refused));
     }
     slot.size = status.size;
+    slot.modified = status.modified;
   }
   return File(system_, descriptor, slot, granted, refusal, slot.size, observer_);
 }
