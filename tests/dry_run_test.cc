@@ -50,7 +50,7 @@ class DryRunTest : public ToolTest {
 
   // The dry run's facts less what only it has.
   static Json changesOf(Json facts) {
-    for (const char* own : {"completed", "console", "diagnostics"}) facts.erase(own);
+    for (const char* own : {"completed", "failureNumber", "console", "diagnostics"}) facts.erase(own);
     return facts;
   }
 

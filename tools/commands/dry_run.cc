@@ -1,8 +1,13 @@
 #include "commands/dry_run.h"
 
+#include <cerrno>
+#include <cstdio>
+#include <cstring>
 #include <filesystem>
 
+#include "commands/interruption.h"
 #include "commands/relocated_system_calls.h"
+#include "commands/rights_checked_system_calls.h"
 #include "commands/temporary_folder.h"
 #include "commands/turn_changes.h"
 #include "gamefiles/game_reader.h"
@@ -14,11 +19,18 @@
 #include "run/game_directory.h"
 #include "run/run_driver.h"
 
+#ifndef _WIN32
+#include <sys/stat.h>
+#endif
+
 namespace zorvik::tools {
+
+namespace fs = std::filesystem;
 
 namespace {
 
 constexpr std::int64_t kChunk = 1 << 20;
+constexpr std::string_view kErrorNumber = " Error nr. ";
 
 class TextSink : public ConsoleSink {
  public:
@@ -30,43 +42,148 @@ class TextSink : public ConsoleSink {
   std::string text_;
 };
 
-void writeCopy(SystemCalls& system, GameReader& from, const GameReader::Found& file, const std::string& to) {
+// Holds the game's lock while the game is copied, so that no turn changes
+// it half-way; a turn that holds it now is the host's business, not ours.
+class GameLock {
+ public:
+  GameLock(SystemCalls& system, const std::string& directory, const std::string& shown) : system_(system) {
+    SystemCalls::Result locked = system.lockDirectory(directory);
+    if (locked.error == EAGAIN) {
+      throw ToolFailure(shown + ": a turn is running now (it holds the game's lock); try again when it has ended");
+    }
+    // One that cannot be taken at all is for the turn on the copy to meet.
+    if (locked.ok()) handle_ = static_cast<int>(locked.value);
+  }
+  GameLock(const GameLock&) = delete;
+  GameLock& operator=(const GameLock&) = delete;
+  ~GameLock() {
+    if (handle_ >= 0) system_.unlock(handle_);
+  }
+
+ private:
+  SystemCalls& system_;
+  int handle_ = -1;
+};
+
+// The copy's owner may read and write it whatever the real file allows:
+// what the real file allows this user is asked of the real file itself.
+fs::perms copyRights(fs::perms real) { return real | fs::perms::owner_read | fs::perms::owner_write; }
+
+void keepTime(const fs::path& from, const std::string& to) {
+  std::error_code unknown;
+  // The time goes along, by which a turn picks the oldest backup to replace.
+  fs::file_time_type time = fs::last_write_time(from, unknown);
+  if (!unknown) fs::last_write_time(to, time, unknown);
+}
+
+void writeCopy(SystemCalls& system, GameReader& from, const GameReader::Found& file, const fs::path& real,
+               const std::string& to) {
+  std::error_code unknown;
+  fs::perms rights = fs::status(real, unknown).permissions();
   SystemCalls::Result opened = system.open(to, OpenAccess::readWrite, true);
   if (!opened.ok()) throw ToolFailure(to + ": cannot create: " + system.describe(opened.error));
   auto descriptor = static_cast<int>(opened.value);
+  // Before a byte is in it: a copy is never more open than its original.
+  if (!unknown) fs::permissions(to, copyRights(rights), unknown);
   int error = 0;
-  for (std::int64_t at = 0; at < file.size && error == 0; at += kChunk) {
-    Bytes bytes = from.read(file, at, kChunk);
-    SystemCalls::Result written = system.writeAt(descriptor, bytes.data(), bytes.size(), at);
-    error = written.error;
+  try {
+    for (std::int64_t at = 0; at < file.size && error == 0; at += kChunk) {
+      InterruptionGuard::throwIfInterrupted();
+      Bytes bytes = from.read(file, at, kChunk);
+      SystemCalls::Result written = system.writeAt(descriptor, bytes.data(), bytes.size(), at);
+      error = written.error;
+    }
+  } catch (...) {
+    system.close(descriptor);
+    throw;
   }
   SystemCalls::Result closed = system.close(descriptor);
   if (error == 0) error = closed.error;
   if (error != 0) throw ToolFailure(to + ": cannot write: " + system.describe(error));
-  // Rights go along, so that a file the turn may not write stays one, and
-  // so does the time, by which a turn picks the oldest backup to replace.
-  std::error_code unknown;
-  std::filesystem::file_status status = std::filesystem::status(file.path, unknown);
-  if (!unknown) std::filesystem::permissions(to, status.permissions(), unknown);
-  std::filesystem::file_time_type time = std::filesystem::last_write_time(file.path, unknown);
-  if (!unknown) std::filesystem::last_write_time(to, time, unknown);
+  keepTime(real, to);
 }
 
-// Copies the entries into directory as they are: files with their bytes,
-// directories as empty directories, so that the turn meets them as it
-// would in the game.
-void copyEntries(SystemCalls& system, GameReader& from, const std::vector<std::string>& entries, const std::string& to) {
+// An empty stand-in with the real file's rights, for a file this user
+// cannot read: the turn is refused it just the same (its rights are asked
+// of the real file).
+void writeStandIn(const fs::path& from, const std::string& to) {
+  std::error_code error;
+  fs::perms rights = fs::symlink_status(from, error).permissions();
+  if (std::FILE* created = std::fopen(to.c_str(), "wb")) std::fclose(created);
+  if (!fs::exists(to, error)) throw ToolFailure(to + ": cannot create");
+  fs::permissions(to, copyRights(rights), error);
+}
+
+void makeDirectory(const std::string& path) {
+  std::error_code error;
+  fs::create_directory(path, error);
+  if (error) throw ToolFailure(path + ": cannot create: " + error.message());
+}
+
+// Something that is neither a file nor a directory: the turn refuses it,
+// and so it meets one in the copy.
+void makeOther(const std::string& path) {
+#ifndef _WIN32
+  if (::mkfifo(path.c_str(), 0600) == 0) return;
+  throw ToolFailure(path + ": cannot create a FIFO: " + std::string(std::strerror(errno)));
+#else
+  throw ToolFailure(path + ": not a regular file, which no copy can stand for (a turn ends with failure 75 on it)");
+#endif
+}
+
+void makeLink(const fs::path& target, const std::string& path) {
+  std::error_code error;
+  fs::create_symlink(target, path, error);
+  if (error) throw ToolFailure(path + ": cannot create a symbolic link: " + error.message());
+}
+
+// The folder's stand-ins for what dangling links lead to: a turn that
+// creates a file through one creates it in here.
+struct Elsewhere {
+  std::string folder;
+  int used = 0;
+};
+
+// Copies the entries of a directory as the turn meets them: files with
+// their bytes, directories as empty directories, a FIFO or device as a
+// FIFO, a link that loops as a link that loops, a link that leads nowhere
+// as one that leads nowhere in the folder, and a link to a file as that
+// file.
+void copyEntries(SystemCalls& system, GameReader& from, const std::string& realDirectory,
+                 const std::vector<std::string>& entries, const std::string& to, Elsewhere& elsewhere) {
   for (const std::string& entry : entries) {
-    std::optional<GameReader::Found> found = from.find(entry);
-    if (!found || found->entry != entry) continue;
-    if (found->kind == EntryKind::directory) {
-      std::error_code error;
-      std::filesystem::create_directory(to + entry, error);
-      if (error) throw ToolFailure(to + entry + ": cannot create: " + error.message());
-    } else if (found->kind == EntryKind::file) {
-      writeCopy(system, from, *found, to + entry);
+    fs::path real = realDirectory + entry;
+    std::string copy = to + entry;
+    std::error_code error;
+    fs::file_status link = fs::symlink_status(real, error);
+    if (error) continue;  // gone since it was listed
+    fs::file_status target = fs::status(real, error);
+    if (fs::is_symlink(link) && error) {
+      if (error == std::errc::too_many_symbolic_link_levels) {
+        makeLink(entry, copy);
+      } else {
+        // Whether the file's directory exists is asked of the real one.
+        std::string nowhere = elsewhere.folder + std::to_string(elsewhere.used++);
+        makeDirectory(nowhere);
+        makeLink(fs::path(nowhere) / entry, copy);
+      }
+      continue;
+    }
+    if (fs::is_directory(target)) {
+      makeDirectory(copy);
+    } else if (!fs::is_regular_file(target)) {
+      makeOther(copy);
     } else {
-      throw ToolFailure(found->path + ": not a regular file, which no copy can stand for (a turn ends with failure 75 on it)");
+      std::optional<GameReader::Found> found;
+      try {
+        found = from.find(entry);
+      } catch (const ToolFailure&) {
+      }
+      if (found && found->entry == entry && found->kind == EntryKind::file) {
+        writeCopy(system, from, *found, real, copy);
+      } else {
+        writeStandIn(real, copy);
+      }
     }
   }
 }
@@ -93,45 +210,87 @@ Json linesJson(const std::string& text, std::string_view lineEnd) {
   return lines;
 }
 
+// The failure number the console shows, if the turn ended in its trap.
+Json failureNumberOf(const std::string& console) {
+  std::size_t at = console.rfind(kErrorNumber);
+  if (at == std::string::npos) return Json();
+  std::size_t digits = at + kErrorNumber.size() + 1;  // past the number's leading blank
+  std::size_t end = console.find(' ', digits);
+  if (end == std::string::npos || end == digits) return Json();
+  try {
+    return std::stoi(console.substr(at + kErrorNumber.size(), end - at - kErrorNumber.size()));
+  } catch (const std::exception&) {
+    return Json();
+  }
+}
+
+// An absolute form of directory ("" or ending in a separator), resolved
+// against the current directory as the system gives it.
+std::string absoluteOf(const std::string& directory, const std::string& current) {
+  if (directory.empty()) return current;
+  if (fs::path(directory).is_absolute()) return withSeparator(directory);
+  return withSeparator(current + directory);
+}
+
+// Every spelling of one real directory that a journal may have recorded.
+void addMoves(std::vector<RelocatedSystemCalls::Move>& moves, const std::string& real, const std::string& copy) {
+  moves.push_back({real, copy});
+  std::error_code error;
+  fs::path canonical = fs::canonical(real, error);
+  if (!error) moves.push_back({withSeparator(canonical.string()), copy});
+}
+
 }  // namespace
 
 Json dryRunTurn(const std::string& gameDirectory, ToolServices& services) {
+  InterruptionGuard interruptible;
   GameReader game(services.system, gameDirectory);
   game.requireDirectory();
   std::string currentPath;
   SystemCalls::Result here = services.system.currentDirectory(currentPath);
   if (!here.ok()) throw ToolFailure("cannot tell the current directory: " + services.system.describe(here.error));
   GameReader current(services.system, "");
+  std::string realGame = absoluteOf(gameDirectory, currentPath);
+  GameLock lock(services.system, gameDirectory, game.shownDirectory());
 
   TemporaryFolder folder("zrvtool-dry-run");
   std::string copy = folder.subfolder("game");
   std::string before = folder.subfolder("before");
   std::string currentCopy = folder.subfolder("current");
   std::string currentBefore = folder.subfolder("current-before");
+  Elsewhere elsewhere{folder.subfolder("elsewhere")};
   std::vector<std::string> entries = turnFileEntries(game);
-  copyEntries(services.system, game, entries, copy);
-  copyEntries(services.system, game, entries, before);
+  copyEntries(services.system, game, realGame, entries, copy, elsewhere);
+  copyEntries(services.system, game, realGame, entries, before, elsewhere);
   // When the game is the current directory, its HULLSPEC.DAT is also the
   // fallback copy: the turn's current directory is then the game's copy.
   std::error_code ignored;
-  bool gameIsCurrent = gameDirectory.empty() || std::filesystem::equivalent(gameDirectory, currentPath, ignored);
+  bool gameIsCurrent = gameDirectory.empty() || fs::equivalent(realGame, currentPath, ignored);
   if (!gameIsCurrent) {
     std::vector<std::string> hullCopies = current.variantsOf("HULLSPEC.DAT");
-    copyEntries(services.system, current, hullCopies, currentCopy);
-    copyEntries(services.system, current, hullCopies, currentBefore);
+    copyEntries(services.system, current, currentPath, hullCopies, currentCopy, elsewhere);
+    copyEntries(services.system, current, currentPath, hullCopies, currentBefore, elsewhere);
   }
+  InterruptionGuard::throwIfInterrupted();
 
-  RelocatedSystemCalls relocated(services.system, gameIsCurrent ? copy : currentCopy);
+  std::string turnCurrent = gameIsCurrent ? copy : currentCopy;
+  std::vector<RelocatedSystemCalls::Move> moves;
+  addMoves(moves, realGame, copy);
+  addMoves(moves, currentPath, turnCurrent);
+  RightsCheckedSystemCalls rights(services.system, {{realGame, copy}, {currentPath, turnCurrent}});
+  RelocatedSystemCalls relocated(rights, folder.path(), turnCurrent, moves);
   TextSink console;
   TextSink diagnostics;
   PlatformServices turnServices{relocated, console, diagnostics, services.clock, services.random};
   runTurn(turnServices, copy);
+  InterruptionGuard::throwIfInterrupted();
 
   GameReader beforeReader(services.system, before);
   GameReader afterReader(services.system, copy);
   GameReader currentBeforeReader(services.system, currentBefore);
   GameReader currentAfterReader(services.system, currentCopy);
   Json changes = describeTurn(beforeReader, afterReader, currentBeforeReader, currentAfterReader);
+  InterruptionGuard::throwIfInterrupted();
 
   // The turn's own words name the copy, as the turn wrote its directory (in
   // capitals on Windows); the host should read the game's names.
@@ -140,13 +299,27 @@ Json dryRunTurn(const std::string& gameDirectory, ToolServices& services) {
     return replaced(replaced(named, copy, gameDirectory), currentCopy, currentPath);
   };
   Json facts = {{"completed", !changes["log"].is_null()},
+                {"failureNumber", failureNumberOf(console.text())},
                 {"console", linesJson(ownNames(console.text()), kNativeLineEnd)},
                 {"diagnostics", linesJson(ownNames(diagnostics.text()), "\n")}};
   facts.update(changes);
   return facts;
 }
 
+std::string absoluteDirectory(const std::string& directory, SystemCalls& system) {
+  std::string current;
+  SystemCalls::Result here = system.currentDirectory(current);
+  if (!here.ok()) throw ToolFailure("cannot tell the current directory: " + system.describe(here.error));
+  return absoluteOf(directory, current);
+}
+
 bool dryRunCompleted(const Json& facts) { return facts["completed"].get<bool>(); }
+
+void reportDryRunStop(const Json& facts, std::ostream& err) {
+  if (dryRunCompleted(facts)) return;
+  for (const Json& line : facts["diagnostics"]) err << shownText(line) << "\n";
+  if (facts["diagnostics"].empty()) err << "zrvtool: the turn would stop at its parity check of ZORVIK.DAT\n";
+}
 
 void printDryRun(const Json& facts, std::ostream& out) {
   out << "A dry run of one turn on a copy of the game; the game itself is not touched.\n";

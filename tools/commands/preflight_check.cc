@@ -2,6 +2,7 @@
 
 #include <algorithm>
 #include <array>
+#include <filesystem>
 
 #include "gamefiles/host_records.h"
 #include "gamefiles/outbox_contents.h"
@@ -11,6 +12,7 @@
 #include "hostfiles/planet_file.h"
 #include "hostfiles/ship_file.h"
 #include "platform/byte_text.h"
+#include "platform/platform_conventions.h"
 #include "state/config_fields.h"
 #include "state/configuration_file.h"
 
@@ -44,7 +46,8 @@ constexpr std::string_view kStartStatus = " all ok!";
 
 class Check {
  public:
-  Check(GameReader& game, GameReader& current) : game_(game), current_(current) {}
+  Check(GameReader& game, GameReader& current, const Json& turn, std::string realDirectory)
+      : game_(game), current_(current), turn_(turn), realDirectory_(std::move(realDirectory)) {}
 
   Json run() {
     game_.requireDirectory();
@@ -55,7 +58,8 @@ class Check {
     checkLog();
     checkShipFiles();
     checkConfigurationValues();
-    bool runs = std::none_of(levels_.begin(), levels_.end(), [](Level level) { return level == Level::stop; });
+    bool runs = turn_["completed"].get<bool>();
+    judgeByTheTurn(runs);
     // In the order in which a turn first uses them.
     static constexpr std::array<std::string_view, 13> kOrder{
         "ZORVIK.DAT",  "ZORVIK.CFG", "ZORVIK2.DAT",  "PDATA.HST",  "MESSPNT.TMP", "MESS.TMP",  "SHIP.HST",
@@ -64,7 +68,11 @@ class Check {
       return std::find(kOrder.begin(), kOrder.end(), file["name"].get<std::string>()) - kOrder.begin();
     };
     std::stable_sort(files_.begin(), files_.end(), [&](const Json& a, const Json& b) { return rank(a) < rank(b); });
-    return {{"files", files_}, {"hullspec", hullspec_}, {"findings", findings_}, {"turnWouldRun", runs}};
+    return {{"files", files_},
+            {"hullspec", hullspec_},
+            {"findings", findings_},
+            {"turnWouldRun", runs},
+            {"failureNumber", turn_["failureNumber"]}};
   }
 
  private:
@@ -79,11 +87,16 @@ class Check {
   }
 
   void add(const Row& row, Level level, const std::string& text) {
-    levels_.push_back(level);
     Json others = Json::array();
     for (const std::string& variant : game_.variantsOf(row.name)) {
       if (!row.found || variant != row.found->entry) others.push_back(utf8FromBytes(variant));
     }
+    if (row.found && !others.empty()) {
+      finding(Level::warning, row.name + " is there under more than one name: the turn uses " +
+                                  printable(row.found->entry) + ", while another program may use " +
+                                  printable(others[0].get<std::string>()) + "; keep only one");
+    }
+    if (row.found) warnOfLinkOut(row);
     files_.push_back({{"name", row.name},
                       {"entry", row.found ? Json(utf8FromBytes(row.found->entry)) : Json()},
                       {"otherEntries", others},
@@ -94,8 +107,44 @@ class Check {
   }
 
   void finding(Level level, const std::string& text) {
-    levels_.push_back(level);
     findings_.push_back({{"level", levelName(level)}, {"text", text}});
+  }
+
+  static std::string printable(const std::string& entry) { return shownText(Json(utf8FromBytes(entry))); }
+
+  // A host file that is a symbolic link out of the game directory: the turn
+  // reads and writes where it leads.
+  void warnOfLinkOut(const Row& row) {
+    namespace fs = std::filesystem;
+    std::error_code error;
+    fs::path link = realDirectory_ + row.found->entry;
+    if (!fs::is_symlink(fs::symlink_status(link, error))) return;
+    fs::path target = fs::weakly_canonical(link, error);
+    fs::path directory = fs::weakly_canonical(realDirectory_, error);
+    std::string inside = withSeparator(directory.string());
+    if (!error && target.string().compare(0, inside.size(), inside) == 0) return;
+    finding(Level::warning, row.name + " is a symbolic link that leads out of the game directory (to " +
+                                printable(target.string()) + "): the turn reads and writes there");
+  }
+
+  // The turn on the copy decides; a row that foresaw a stop the turn does
+  // not meet is no stop, and a stop no row foresaw is told here.
+  void judgeByTheTurn(bool runs) {
+    std::string stop = "stop";
+    for (Json& file : files_) {
+      if (runs && file["level"] == stop) {
+        file["level"] = "warning";
+        file["text"] = file["text"].get<std::string>() + " (not in this turn: its dry run completes)";
+      }
+    }
+    if (runs) return;
+    std::string said = turn_["diagnostics"].empty() ? std::string() : shownText(turn_["diagnostics"][0]);
+    if (turn_["failureNumber"].is_null()) {
+      finding(Level::stop, "the turn stops at its parity check of ZORVIK.DAT" + (said.empty() ? "" : ": " + said));
+    } else {
+      finding(Level::stop, "the turn ends with failure " + std::to_string(turn_["failureNumber"].get<int>()) +
+                               (said.empty() ? "" : ": " + said));
+    }
   }
 
   // A directory or device where a file belongs: a turn that opens it ends
@@ -355,12 +404,13 @@ class Check {
 
   GameReader& game_;
   GameReader& current_;
+  const Json& turn_;
+  std::string realDirectory_;
   AddonConfig config_;
   std::vector<ShipRecord> ships_;
   BuildingTable buildings_;
   FactoryTable factoryFlags_;
   bool parity_ = false;
-  std::vector<Level> levels_;
   Json files_ = Json::array();
   Json findings_ = Json::array();
   Json hullspec_ = Json::object();
@@ -368,7 +418,9 @@ class Check {
 
 }  // namespace
 
-Json checkFacts(GameReader& game, GameReader& current) { return Check(game, current).run(); }
+Json checkFacts(GameReader& game, GameReader& current, const Json& turn, const std::string& realDirectory) {
+  return Check(game, current, turn, realDirectory).run();
+}
 
 bool turnWouldRun(const Json& facts) { return facts["turnWouldRun"].get<bool>(); }
 

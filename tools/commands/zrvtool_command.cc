@@ -30,6 +30,7 @@ Outcome runCommand(const ZrvtoolArguments& arguments, ToolServices& services) {
   std::string directory = gameDirectoryOf(arguments.directory);
   if (command == "turn") {
     Json facts = dryRunTurn(directory, services);
+    reportDryRunStop(facts, services.err);
     return {facts, dryRunCompleted(facts) ? kSucceeded : kFailed, printDryRun};
   }
   GameReader game(services.system, directory);
@@ -39,7 +40,10 @@ Outcome runCommand(const ZrvtoolArguments& arguments, ToolServices& services) {
   if (command == "log") return {logFacts(game, arguments.last), kSucceeded, printLog};
   // check: the fallback HULLSPEC.DAT is looked for where zorvik will run.
   GameReader current(services.system, "");
-  Json facts = checkFacts(game, current);
+  game.requireDirectory();
+  Json turn = dryRunTurn(directory, services);
+  reportDryRunStop(turn, services.err);
+  Json facts = checkFacts(game, current, turn, absoluteDirectory(directory, services.system));
   return {facts, turnWouldRun(facts) ? kSucceeded : kFailed, printCheck};
 }
 
