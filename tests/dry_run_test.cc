@@ -95,7 +95,7 @@ TEST_F(DryRunTest, ReportsExactlyWhatTheRealTurnThenDoesAndTouchesNothing) {
   ASSERT_EQ(facts["ships"].size(), 2u);
   EXPECT_EQ(facts["ships"][0]["event"], "starts cloaking");
   EXPECT_EQ(facts["ships"][1]["event"], "jumps");
-  EXPECT_EQ(facts["ships"][1]["position"]["new"], Json::array({1476, 2526}));
+  EXPECT_EQ(facts["ships"][1]["position"], Json::parse(R"js({"old": [0, 0], "new": [1476, 2526], "random": true})js"));
   EXPECT_EQ(facts["log"]["line"], lastLogLine());
   Json hullFiles = Json::array();
   for (const Json& file : facts["files"]) {

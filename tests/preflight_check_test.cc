@@ -6,6 +6,7 @@
 #include "platform/platform_conventions.h"
 #include "support/foundation_helpers.h"
 #include "support/tool_test.h"
+#include "support/turn_outcome.h"
 
 namespace zorvik::testing {
 namespace {
@@ -82,7 +83,7 @@ TEST_F(CheckTest, HealthyGameRunsAndEveryFileIsShown) {
       {"name":"ZORVIK.LOG","entry":null,"otherEntries":[],"size":null,"expected":"any","level":"ok","text":"none yet (the turn creates it)"},
       {"name":"ZORVIK.JNL","entry":null,"otherEntries":[],"size":null,"expected":"none","level":"ok","text":"absent (a turn keeps it only while it runs)"}],
     "hullspec": {"used": true, "where": "game directory", "entry": "HULLSPEC.DAT", "size": 1200},
-    "findings": [], "turnWouldRun": true})js"));
+    "findings": [], "turnWouldRun": true, "failureNumber": null})js"));
   EXPECT_TRUE(realTurnCompletes());
 }
 
@@ -228,17 +229,20 @@ TEST_F(CheckTest, FilesAreFoundInAnyLetterCaseAndOtherVariantsAreShown) {
   EXPECT_EQ(row(facts, "PDATA.HST")["level"], "stop");
 }
 
-TEST_F(CheckTest, InterruptedTurnIsAWarning) {
+// A journal the turn cannot use stops it; check says so as the turn does.
+TEST_F(CheckTest, DamagedJournalIsAStopWithTheTurnsOwnWords) {
   writeHealthyGame();
   gamekit::writeBytes(pathOf("ZORVIK.JNL"), patternBytes(64));
 
   ToolRun run = zrvtool({"check", dir()});
+  std::string real = runTurn();
 
-  EXPECT_EQ(run.status, 0);
-  EXPECT_NE(run.out.find("ZORVIK.JNL    ZORVIK.JNL       64  none               warning: a turn was interrupted: the "
-                         "next run first undoes it from this journal\n"),
-            std::string::npos)
+  EXPECT_EQ(run.status, 1);
+  TurnOutcome outcome = outcomeOfConsole(real);
+  ASSERT_TRUE(outcome.failure) << real;
+  EXPECT_NE(run.out.find("stop: the turn ends with failure " + std::to_string(*outcome.failure)), std::string::npos)
       << run.out;
+  EXPECT_NE(run.err.find("ZORVIK.JNL"), std::string::npos) << run.err;
 }
 
 }  // namespace

@@ -51,13 +51,22 @@ class Check {
 
   Json run() {
     game_.requireDirectory();
-    config_ = checkConfiguration();
-    checkPlanets();
-    checkBuildingTables();
-    checkOutbox();
-    checkLog();
-    checkShipFiles();
-    checkConfigurationValues();
+    // A file that cannot be looked into is told, and the turn on the copy
+    // says what the turn makes of it.
+    auto section = [&](auto&& look) {
+      try {
+        look();
+      } catch (const ToolFailure& failure) {
+        finding(Level::warning, std::string("cannot look into it: ") + failure.what());
+      }
+    };
+    section([&] { config_ = checkConfiguration(); });
+    section([&] { checkPlanets(); });
+    section([&] { checkBuildingTables(); });
+    section([&] { checkOutbox(); });
+    section([&] { checkLog(); });
+    section([&] { checkShipFiles(); });
+    section([&] { checkConfigurationValues(); });
     bool runs = turn_["completed"].get<bool>();
     judgeByTheTurn(runs);
     // In the order in which a turn first uses them.
