@@ -3,9 +3,13 @@
 // does with the same clock and random draws.
 #include <filesystem>
 
+#include <cstdlib>
+
 #include "commands/turn_changes.h"
 #include "gamefiles/game_reader.h"
 #include "platform/platform_conventions.h"
+#include "platform/testing/crashing_system_calls.h"
+#include "run/run_driver.h"
 #include "support/busy_game.h"
 #include "support/foundation_helpers.h"
 #include "support/tool_test.h"
@@ -195,6 +199,102 @@ TEST_F(DryRunTest, FailureOfTheTurnIsShownWithTheGamesOwnPaths) {
   EXPECT_EQ(facts["console"][2], " Error nr.  53 ");
   EXPECT_EQ(facts["diagnostics"][0],
             "zorvik: cannot open " + gameDirectory + "PDATA.HST: the host's planet file is missing (error 53)");
+}
+
+// A turn cut off after it made the fallback HULLSPEC.DAT in the current
+// directory leaves a journal that names that directory by its absolute
+// path. The copy's recovery undoes it in the copy; the real directory keeps
+// its file, whichever directory the dry run is started from.
+TEST_F(DryRunTest, RecoveryInTheCopyNeverReachesTheRealCurrentDirectory) {
+  bool cut = false;
+  for (std::size_t k = 1; k < 5000 && !cut; ++k) {
+    for (const std::string& directory : {gameDirectory, currentDirectory}) {
+      std::filesystem::remove_all(directory);
+      std::filesystem::create_directory(directory);
+    }
+    writeBusyGame(game, currentDirectory);
+    CrashingSystemCalls crashing(k, CrashingSystemCalls::Mode::stopDead);
+    crashing.setCurrentDirectory(currentDirectory);
+    CapturedConsole screen;
+    CapturedConsole said;
+    PlatformServices cutOff{crashing, screen, said, clock, random};
+    zorvik::runTurn(cutOff, gameDirectory);
+    cut = exists("ZORVIK.JNL") && gamekit::fileExists(currentDirectory + "HULLSPEC.DAT");
+  }
+  ASSERT_TRUE(cut);
+  DirectoryBytes untouched = snapshotOfBoth(gameDirectory, currentDirectory);
+
+  ToolRun fromThere = dryRun(dir());
+  std::string elsewhere = withSeparator(root + "elsewhere");
+  std::filesystem::create_directory(elsewhere);
+  system.setCurrentDirectory(elsewhere);
+  ToolRun fromElsewhere = dryRun(dir());
+
+  EXPECT_EQ(differences(snapshotOfBoth(gameDirectory, currentDirectory), untouched), "");
+  EXPECT_TRUE(std::filesystem::is_empty(elsewhere));
+  EXPECT_EQ(fromThere.status, 0) << fromThere.err;
+  EXPECT_NE(fromThere.json()["diagnostics"][0].get<std::string>().find("put back"), std::string::npos)
+      << fromThere.out;
+  // From elsewhere the journal's directory lies outside the copy: refused,
+  // and the dry run says where.
+  EXPECT_EQ(fromElsewhere.status, 1) << fromElsewhere.out;
+  EXPECT_NE(fromElsewhere.err.find(currentDirectory + "HULLSPEC.DAT"), std::string::npos) << fromElsewhere.err;
+}
+
+// TMPDIR, set for one test and put back after it.
+class TemporaryDirectoryVariable {
+ public:
+  explicit TemporaryDirectoryVariable(const std::string& value) {
+    if (const char* old = std::getenv("TMPDIR")) old_ = old;
+    ::setenv("TMPDIR", value.c_str(), 1);
+  }
+  ~TemporaryDirectoryVariable() {
+    if (old_) {
+      ::setenv("TMPDIR", old_->c_str(), 1);
+    } else {
+      ::unsetenv("TMPDIR");
+    }
+  }
+
+ private:
+  std::optional<std::string> old_;
+};
+
+TEST_F(DryRunTest, WhileATurnHoldsTheGameCheckAndDryRunSaySoAndCopyNothing) {
+  placeStadiumOrder();
+  game.writeAll();
+  std::string temporary = withSeparator(root + "tmp");
+  std::filesystem::create_directory(temporary);
+  TemporaryDirectoryVariable variable(temporary);
+  auto untouched = snapshotOf(gameDirectory);
+  SystemCalls::Result held = system.lockDirectory(gameDirectory);
+  ASSERT_TRUE(held.ok());
+
+  for (const std::vector<std::string>& command : {std::vector<std::string>{"turn", "--dry-run", dir()},
+                                                  std::vector<std::string>{"check", dir()}}) {
+    ToolRun run = zrvtool(command);
+    EXPECT_EQ(run.status, 1) << command[0];
+    EXPECT_NE(run.err.find("a turn is running now"), std::string::npos) << run.err;
+    EXPECT_TRUE(std::filesystem::is_empty(temporary));
+  }
+  system.unlock(static_cast<int>(held.value));
+  EXPECT_EQ(snapshotOf(gameDirectory), untouched);
+
+  // Once it is free again, the copy goes where TMPDIR says and goes again.
+  ToolRun free = zrvtool({"turn", "--dry-run", dir()});
+  EXPECT_EQ(free.status, 0) << free.err;
+  EXPECT_TRUE(std::filesystem::is_empty(temporary));
+}
+
+TEST_F(DryRunTest, TemporaryDirectoryThatCannotBeUsedIsNamed) {
+  game.writeAll();
+  TemporaryDirectoryVariable variable(root + "no-such-directory");
+
+  ToolRun run = zrvtool({"turn", "--dry-run", dir()});
+
+  EXPECT_EQ(run.status, 1);
+  EXPECT_NE(run.err.find(root + "no-such-directory"), std::string::npos) << run.err;
+  EXPECT_NE(run.err.find("TMPDIR"), std::string::npos) << run.err;
 }
 
 }  // namespace
