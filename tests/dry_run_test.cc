@@ -3,7 +3,9 @@
 // does with the same clock and random draws.
 #include <filesystem>
 
+#include <cstdio>
 #include <cstdlib>
+#include <random>
 
 #include "commands/turn_changes.h"
 #include "gamefiles/game_reader.h"
@@ -31,7 +33,8 @@ class DryRunTest : public ToolTest {
   // The game as it is now, kept aside; then a real turn on the game itself
   // with the same clock and draws, and what it changed, as the dry run
   // describes changes.
-  Json realTurnChanges() {
+  Json realTurnChanges() { return realTurnChanges(kDraws); }
+  Json realTurnChanges(const std::deque<double>& draws) {
     // A copy's ends take no trailing separator: the Windows library then
     // looks for a directory with an empty name.
     auto copyOf = [](const std::string& from, const std::string& to) {
@@ -43,7 +46,7 @@ class DryRunTest : public ToolTest {
     copyOf(gameDirectory, before);
     std::string currentBefore = withSeparator(root + "current-before");
     copyOf(currentDirectory, currentBefore);
-    random.draws = kDraws;
+    random.draws = draws;
     realConsole = runTurn();
     tools::GameReader was(system, before);
     tools::GameReader is(system, gameDirectory);
@@ -239,6 +242,116 @@ TEST_F(DryRunTest, RecoveryInTheCopyNeverReachesTheRealCurrentDirectory) {
   // and the dry run says where.
   EXPECT_EQ(fromElsewhere.status, 1) << fromElsewhere.out;
   EXPECT_NE(fromElsewhere.err.find(currentDirectory + "HULLSPEC.DAT"), std::string::npos) << fromElsewhere.err;
+}
+
+// A game of its own for each seed: planets with orders, reports and
+// buildings, ships of both rules, and the files a host leaves in every
+// state (SHIPXY.HST missing or short, a short HULLSPEC.DAT, an outbox and a
+// log or none, cloak files or none, both ship rules in any setting).
+class GeneratedGame {
+ public:
+  explicit GeneratedGame(unsigned seed) : draw_(seed) {}
+
+  void write(gamekit::GameBuilder& game, const std::string& currentDirectory) {
+    static const char* const kPlanetCodes[] = {"bst", "btp", "bmr", "bns", "brf", "bnu", "bfp", "sts", "STS",
+                                               "con", "noc", "cst", "abc", "   "};
+    static const char* const kShipCodes[] = {"CLK", "clk", "Clk", "xyz"};
+    game.config = gamekit::typicalConfig();
+    game.config.birdmenCloakFreighters = static_cast<std::int16_t>(pick(0, 2) == 0 ? 0 : pick(1, 2) == 1 ? 1 : 2);
+    game.config.randomJumpHull = static_cast<std::int16_t>(pick(-1, 6));
+    for (int i = 1; i <= kPlanetCount; ++i) {
+      if (!chance(15)) continue;
+      PlanetRecord& planet = game.planet(i);
+      planet.owner = static_cast<std::int16_t>(pick(0, 11));
+      planet.friendlyCode.set(kPlanetCodes[pick(0, std::size(kPlanetCodes) - 1)]);
+      planet.supplies = pick(0, 3000);
+      planet.mc = pick(0, 3000);
+      planet.colonists = pick(0, 50000);
+      planet.natives = chance(40) ? pick(1, 20000) : 0;
+      if (chance(20)) game.buildings.count(i, static_cast<BuildingKind>(pick(1, kBuildingKindCount))) = static_cast<std::int16_t>(pick(1, 3));
+    }
+    for (int i = 1, ships = pick(0, 90); i <= ships; ++i) {
+      ShipRecord& ship = game.ship(pick(1, kShipCount));
+      ship.owner = static_cast<std::int16_t>(chance(40) ? 3 : pick(1, 11));
+      ship.friendlyCode.set(kShipCodes[pick(0, std::size(kShipCodes) - 1)]);
+      ship.hullNumber = static_cast<std::int16_t>(pick(1, 6));
+      ship.speed = static_cast<std::int16_t>(pick(0, 2));
+      ship.fuel = static_cast<std::int16_t>(pick(0, 150));
+      ship.positionX = static_cast<std::int16_t>(pick(900, 3100));
+      ship.positionY = static_cast<std::int16_t>(pick(900, 3100));
+      ship.courseX = static_cast<std::int16_t>(pick(900, 3100));
+    }
+    game.writeAll();
+    if (chance(50)) game.writeCloakFlags();
+    if (chance(50)) game.writeCloakMarks();
+    if (chance(30)) {
+      std::filesystem::remove(game.pathOf("SHIPXY.HST"));
+    } else if (chance(40)) {
+      std::filesystem::resize_file(game.pathOf("SHIPXY.HST"), static_cast<std::uintmax_t>(pick(0, 3999)));
+    }
+    if (chance(20)) gamekit::writeBytes(game.pathOf("HULLSPEC.DAT"), patternBytes(5, 0x60));
+    if (chance(20)) gamekit::writeBytes(currentDirectory + "HULLSPEC.DAT", patternBytes(static_cast<std::size_t>(pick(0, 400))));
+    if (chance(40)) {
+      gamekit::writeBytes(game.pathOf("MESSPNT.TMP"), int16Bytes({2, 1, 1, 0, 5, 2, 6, 0, 5}));
+      gamekit::writeBytes(game.pathOf("MESS.TMP"), patternBytes(14, 0x50));
+    }
+    if (chance(50)) gamekit::writeBytes(game.pathOf("ZORVIK.LOG"), patternBytes(static_cast<std::size_t>(pick(0, 500))));
+  }
+
+  std::deque<double> draws() {
+    std::deque<double> values;
+    for (int n = 0; n < 200; ++n) values.push_back(std::uniform_real_distribution<double>(0.0, 1.0)(draw_));
+    return values;
+  }
+
+ private:
+  int pick(int low, int high) { return std::uniform_int_distribution<int>(low, high)(draw_); }
+  int pick(int low, std::size_t high) { return pick(low, static_cast<int>(high)); }
+  bool chance(int percent) { return pick(1, 100) <= percent; }
+
+  std::mt19937 draw_;
+};
+
+TEST_F(DryRunTest, ReportIsWhatTheRealTurnChangesOnGeneratedGames) {
+  int jumps = 0;
+  int stops = 0;
+  for (unsigned seed = 1; seed <= 200; ++seed) {
+    SCOPED_TRACE("seed " + std::to_string(seed));
+    for (const std::string& directory : {gameDirectory, currentDirectory}) {
+      std::filesystem::remove_all(directory);
+      std::filesystem::create_directory(directory);
+    }
+    gamekit::GameBuilder builder(gameDirectory);
+    GeneratedGame generated(seed);
+    generated.write(builder, currentDirectory);
+    std::deque<double> draws = generated.draws();
+
+    random.draws = draws;
+    ToolRun run = zrvtool({"turn", "--dry-run", "--json", dir()});
+    ASSERT_FALSE(run.out.empty()) << run.err;
+    Json facts = run.json();
+    Json real = realTurnChanges(draws);
+
+    ASSERT_EQ(changesOf(facts), real);
+    ASSERT_EQ(facts["console"], linesOf(realConsole));
+    EXPECT_EQ(run.status, facts["completed"].get<bool>() ? 0 : 1);
+    // Each jump it reports is one the turn told its owner of, and each ship
+    // it lists changed.
+    int reported = 0;
+    int told = 0;
+    for (const Json& ship : facts["ships"]) {
+      reported += ship.contains("position") ? 1 : 0;
+      EXPECT_TRUE(!ship["changes"].empty() || ship.contains("cloakFlag") || ship.contains("cloakMark") ||
+                  ship.contains("positionsFile"))
+          << ship.dump();
+    }
+    for (const Json& message : facts["messages"]) told += message["lines"][0] == "<<< Random jump >>>" ? 1 : 0;
+    EXPECT_EQ(reported, told);
+    jumps += reported;
+    stops += facts["completed"].get<bool>() ? 0 : 1;
+  }
+  EXPECT_GT(jumps, 0);
+  std::printf("dry run against the real turn: 200 generated games, %d jumps, %d stopped turns\n", jumps, stops);
 }
 
 // TMPDIR, set for one test and put back after it.
