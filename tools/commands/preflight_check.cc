@@ -9,12 +9,15 @@
 #include "gamefiles/printable_text.h"
 #include "gamefiles/state_contents.h"
 #include "gamefiles/tool_failure.h"
+#include "hostfiles/hull_lookup.h"
 #include "hostfiles/planet_file.h"
 #include "hostfiles/ship_file.h"
 #include "platform/byte_text.h"
 #include "platform/platform_conventions.h"
+#include "state/building_registry.h"
 #include "state/config_fields.h"
 #include "state/configuration_file.h"
+#include "state/run_journal.h"
 
 namespace zorvik::tools {
 
@@ -34,15 +37,9 @@ std::string_view levelName(Level level) {
   return "ok";
 }
 
-constexpr std::int64_t kSmallestGameHullCopy = 10;
-constexpr std::int64_t kSmallestFallbackHullCopy = 200;
 constexpr std::int64_t kShipPositionsSize = 8 * kShipCount;
 constexpr std::int64_t kCloakFlagsSize = 2 * kShipCount;
 constexpr int kOutboxWarningMargin = 1000;
-// The log's notes for counts above 99, which the run appends once each.
-constexpr std::string_view kBuildingValueNote = " *BAD VALUE IN ZORVIK.DAT* ";
-constexpr std::string_view kFactoryValueNote = " *BAD VALUE IN ZORVIK2.DAT* ";
-constexpr std::string_view kStartStatus = " all ok!";
 
 class Check {
  public:
@@ -308,7 +305,7 @@ class Check {
   }
 
   void checkHullFile(bool cloaking) {
-    Row row = look("HULLSPEC.DAT", "at least 10");
+    Row row = look("HULLSPEC.DAT", "at least " + std::to_string(kSmallestGameHullCopy));
     hullspec_ = {{"used", cloaking}, {"where", Json()}, {"entry", Json()}, {"size", Json()}};
     if (!cloaking) return add(row, Level::ok, "not used (freighter cloaking is off)");
     if (refusedKind(row)) return;
@@ -321,13 +318,13 @@ class Check {
     hullspec_.update({{"where", "current directory"},
                       {"entry", fallback ? Json(fallback->entry) : Json()},
                       {"size", fallback && fallback->kind == EntryKind::file ? Json(fallback->size) : Json()}});
-    std::string why = row.found ? "shorter than 10 bytes: the turn deletes it and reads " : "missing: the turn reads ";
+    std::string why = row.found ? "shorter than " + std::to_string(kSmallestGameHullCopy) + " bytes: the turn deletes it and reads " : "missing: the turn reads ";
     if (fallback && fallback->kind != EntryKind::file) {
       return add(row, Level::stop, why + "HULLSPEC.DAT in the current directory, which is not a regular file: the turn ends with failure 75");
     }
     if (usable) return add(row, Level::warning, why + "the one in the current directory (" + current_.shownDirectory() + ")");
     add(row, Level::warning, why + "HULLSPEC.DAT in the current directory, which " +
-                                 (fallback ? "is shorter than 200 bytes" : "is missing too") +
+                                 (fallback ? "is shorter than " + std::to_string(kSmallestFallbackHullCopy) + " bytes" : "is missing too") +
                                  ": every hull reads as zeros, and each lookup shows \" NO HULLSPEC FOUND !\"");
   }
 
@@ -384,22 +381,23 @@ class Check {
     std::int64_t buildingCounts = 0;
     std::int64_t factoryFlags = 0;
     if (parity_) {
-      for (int k = 1; k <= BuildingTable::kEntryCount; ++k) buildingCounts += buildings_.entry(k) > 99 ? 1 : 0;
+      for (int k = 1; k <= BuildingTable::kEntryCount; ++k) buildingCounts += buildings_.entry(k) > kLargestValidCount ? 1 : 0;
     }
-    for (int p = 1; p <= FactoryTable::kEntryCount; ++p) factoryFlags += factoryFlags_.entry(p) > 99 ? 1 : 0;
+    for (int p = 1; p <= FactoryTable::kEntryCount; ++p) factoryFlags += factoryFlags_.entry(p) > kLargestValidCount ? 1 : 0;
     if (buildingCounts + factoryFlags == 0) return;
-    std::int64_t length = static_cast<std::int64_t>(kStartStatus.size()) +
-                          buildingCounts * static_cast<std::int64_t>(kBuildingValueNote.size()) +
-                          factoryFlags * static_cast<std::int64_t>(kFactoryValueNote.size());
-    std::string counts = std::to_string(buildingCounts + factoryFlags) + " counts above 99 (" +
+    std::int64_t length = static_cast<std::int64_t>(RunJournal::kStartText.size()) +
+                          buildingCounts * static_cast<std::int64_t>(kBadBuildingValueNote.size()) +
+                          factoryFlags * static_cast<std::int64_t>(kBadFactoryValueNote.size());
+    std::string counts = std::to_string(buildingCounts + factoryFlags) + " counts above " + std::to_string(kLargestValidCount) + " (" +
                          std::to_string(buildingCounts) + " in ZORVIK.DAT, " + std::to_string(factoryFlags) +
                          " in ZORVIK2.DAT)";
     if (length > static_cast<std::int64_t>(kMaximumTextLength)) {
       return finding(Level::stop, counts + ": their notes pass the 32767 bytes of the log's status text, so the "
                                            "turn ends with failure 5; zrvsetup --reset starts the tables afresh");
     }
-    finding(Level::warning, counts + ": each is noted in the log, and the turn saves 20 in its place (5 for a "
-                                     "factory flag)");
+    finding(Level::warning, counts + ": each is noted in the log, and the turn saves " +
+                                std::to_string(kSavedForLargeBuildingCount) + " in its place (" +
+                                std::to_string(kSavedForLargeFactoryFlag) + " for a factory flag)");
   }
 
   static std::string joined(const std::vector<std::string>& names) {
