@@ -38,11 +38,11 @@ class DryRunSignalTest : public GameTest, public ::testing::WithParamInterface<i
     return child;
   }
 
-  // The copy of the log in the folder once it has begun and not ended.
+  // The copy of the backup in the folder once it has begun and not ended.
   static std::optional<fs::path> copyInProgress(const std::string& temporary, std::uintmax_t full) {
     std::error_code error;
     for (const fs::directory_entry& folder : fs::directory_iterator(temporary, error)) {
-      fs::path log = folder.path() / "game" / "ZORVIK.LOG";
+      fs::path log = folder.path() / "game" / "ZORVIK.B01";
       std::uintmax_t size = fs::file_size(log, error);
       if (!error && size > 0 && size < full) return log;
     }
@@ -55,16 +55,16 @@ TEST_P(DryRunSignalTest, SignalMidCopyLeavesNoFolderAndTheCopyWasPrivate) {
   game.writeAll();
   std::string temporary = root + "tmp";
   fs::create_directory(temporary);
-  // A log large enough to be caught while it is copied.
+  // A stray backup large enough to be caught while it is copied, private.
   std::uintmax_t size = 64u << 20;
   {
-    std::FILE* log = std::fopen(pathOf("ZORVIK.LOG").c_str(), "wb");
+    std::FILE* log = std::fopen(pathOf("ZORVIK.B01").c_str(), "wb");
     ASSERT_NE(log, nullptr);
     Bytes block = patternBytes(1 << 20);
     for (std::uintmax_t at = 0; at < size; at += block.size()) std::fwrite(block.data(), 1, block.size(), log);
     std::fclose(log);
   }
-  fs::permissions(pathOf("ZORVIK.LOG"), fs::perms::owner_read | fs::perms::owner_write);
+  fs::permissions(pathOf("ZORVIK.B01"), fs::perms::owner_read | fs::perms::owner_write);
 
   pid_t child = start(temporary);
   std::optional<fs::path> caught;

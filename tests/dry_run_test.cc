@@ -295,7 +295,15 @@ class GeneratedGame {
       gamekit::writeBytes(game.pathOf("MESSPNT.TMP"), int16Bytes({2, 1, 1, 0, 5, 2, 6, 0, 5}));
       gamekit::writeBytes(game.pathOf("MESS.TMP"), patternBytes(14, 0x50));
     }
-    if (chance(50)) gamekit::writeBytes(game.pathOf("ZORVIK.LOG"), patternBytes(static_cast<std::size_t>(pick(0, 500))));
+    if (chance(10)) {
+      // Longer than the part of a log a dry run copies, with an end-of-text
+      // mark near its end now and then.
+      Bytes log = patternBytes(static_cast<std::size_t>(pick((1 << 20) + 1, (1 << 20) + 300)));
+      if (chance(50)) log[log.size() - static_cast<std::size_t>(pick(1, 127))] = 26;
+      gamekit::writeBytes(game.pathOf("ZORVIK.LOG"), log);
+    } else if (chance(50)) {
+      gamekit::writeBytes(game.pathOf("ZORVIK.LOG"), patternBytes(static_cast<std::size_t>(pick(0, 500))));
+    }
   }
 
   std::deque<double> draws() {

@@ -16,7 +16,9 @@
 #include "platform/console.h"
 #include "platform/platform_conventions.h"
 #include "platform/platform_services.h"
+#include "platform/byte_text.h"
 #include "run/game_directory.h"
+#include "run/log_entry.h"
 #include "run/run_driver.h"
 
 #ifndef _WIN32
@@ -30,6 +32,10 @@ namespace fs = std::filesystem;
 namespace {
 
 constexpr std::int64_t kChunk = 1 << 20;
+// A log of years is copied as a sparse file that holds only its end, which
+// is all a turn reads of it: the same size, the same last bytes.
+constexpr std::string_view kLogName = "ZORVIK.LOG";
+static_assert(kChunk >= kLogTailRead);
 constexpr std::string_view kErrorNumber = " Error nr. ";
 
 class TextSink : public ConsoleSink {
@@ -86,8 +92,13 @@ void writeCopy(SystemCalls& system, GameReader& from, const GameReader::Found& f
   // Before a byte is in it: a copy is never more open than its original.
   if (!unknown) fs::permissions(to, copyRights(rights), unknown);
   int error = 0;
+  std::int64_t start = 0;
+  if (equalsIgnoringAsciiCase(file.entry, kLogName) && file.size > kChunk) {
+    start = file.size - kChunk;
+    error = system.truncate(descriptor, file.size).error;
+  }
   try {
-    for (std::int64_t at = 0; at < file.size && error == 0; at += kChunk) {
+    for (std::int64_t at = start; at < file.size && error == 0; at += kChunk) {
       InterruptionGuard::throwIfInterrupted();
       Bytes bytes = from.read(file, at, kChunk);
       SystemCalls::Result written = system.writeAt(descriptor, bytes.data(), bytes.size(), at);
