@@ -19,7 +19,7 @@
 #include "fuzz_place.h"
 #include "gamekit/game_builder.h"
 #include "platform/run_failure.h"
-#include "state/change_journal.h"
+#include "journal/change_journal.h"
 
 namespace zorvik::fuzz {
 namespace {

@@ -3,7 +3,7 @@
 #include <cerrno>
 
 #include "platform/file_system.h"
-#include "state/journal_entry.h"
+#include "journal/journal_entry.h"
 #include "support/foundation_helpers.h"
 #include "support/game_test.h"
 

@@ -7,9 +7,9 @@
 #include "platform/byte_text.h"
 #include "platform/file_system.h"
 #include "platform/run_failure.h"
-#include "state/change_journal.h"
-#include "state/checksum.h"
-#include "state/journal_entry.h"
+#include "journal/change_journal.h"
+#include "journal/checksum.h"
+#include "journal/journal_entry.h"
 #include "support/foundation_helpers.h"
 #include "support/game_test.h"
 

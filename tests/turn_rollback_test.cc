@@ -7,7 +7,7 @@
 #include "platform/failure_numbers.h"
 #include "platform/testing/crashing_system_calls.h"
 #include "run/run_driver.h"
-#include "state/change_journal.h"
+#include "journal/change_journal.h"
 #include "support/busy_game.h"
 #include "support/foundation_helpers.h"
 #include "support/game_test.h"

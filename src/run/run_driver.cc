@@ -20,7 +20,7 @@
 #include "ships/freighter_cloaking.h"
 #include "ships/random_jump.h"
 #include "state/building_registry.h"
-#include "state/change_journal.h"
+#include "journal/change_journal.h"
 #include "state/configuration_file.h"
 
 namespace zorvik {

@@ -68,6 +68,13 @@ class RelocatedSystemCalls : public SystemCalls {
     std::optional<std::string> moved = inside(path);
     return moved ? system_.modificationTime(*moved) : refused();
   }
+  Result setModificationTime(int fd, std::int64_t nanoseconds) override {
+    return system_.setModificationTime(fd, nanoseconds);
+  }
+  Result isSymbolicLink(const std::string& path) override {
+    std::optional<std::string> moved = inside(path);
+    return moved ? system_.isSymbolicLink(*moved) : refused();
+  }
   Result currentDirectory(std::string& path) override {
     path = current_;
     return {0, 0};

@@ -88,4 +88,9 @@ SystemCalls::Result RightsCheckedSystemCalls::lockDirectory(const std::string& d
   return system_.lockDirectory(directory);
 }
 
+SystemCalls::Result RightsCheckedSystemCalls::isSymbolicLink(const std::string& path) {
+  std::optional<std::string> real = realOf(path);
+  return system_.isSymbolicLink(real ? *real : path);
+}
+
 }  // namespace zorvik::tools

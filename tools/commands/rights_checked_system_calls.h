@@ -41,6 +41,11 @@ class RightsCheckedSystemCalls : public SystemCalls {
   Result lockDirectory(const std::string& directory) override;
   Result unlock(int handle) override { return system_.unlock(handle); }
   Result modificationTime(const std::string& path) override { return system_.modificationTime(path); }
+  Result setModificationTime(int fd, std::int64_t nanoseconds) override {
+    return system_.setModificationTime(fd, nanoseconds);
+  }
+  // A link in the real game is a link, whatever stands for it in the copy.
+  Result isSymbolicLink(const std::string& path) override;
   Result currentDirectory(std::string& path) override { return system_.currentDirectory(path); }
   std::string describe(int error) override { return system_.describe(error); }
 

@@ -232,6 +232,16 @@ SystemCalls::Result CrashingSystemCalls::modificationTime(const std::string& pat
   return FaultInjectingSystemCalls::modificationTime(path);
 }
 
+SystemCalls::Result CrashingSystemCalls::setModificationTime(int fd, std::int64_t nanoseconds) {
+  if (dead()) return {0, EIO};
+  return FaultInjectingSystemCalls::setModificationTime(fd, nanoseconds);
+}
+
+SystemCalls::Result CrashingSystemCalls::isSymbolicLink(const std::string& path) {
+  if (dead()) return {0, EIO};
+  return FaultInjectingSystemCalls::isSymbolicLink(path);
+}
+
 SystemCalls::Result CrashingSystemCalls::currentDirectory(std::string& path) {
   if (dead()) return {0, EIO};
   return FaultInjectingSystemCalls::currentDirectory(path);

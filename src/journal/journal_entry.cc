@@ -1,4 +1,4 @@
-#include "state/journal_entry.h"
+#include "journal/journal_entry.h"
 
 #include <algorithm>
 #include <array>
@@ -6,7 +6,7 @@
 
 #include "platform/failure_numbers.h"
 #include "platform/run_failure.h"
-#include "state/checksum.h"
+#include "journal/checksum.h"
 
 namespace zorvik::journal {
 

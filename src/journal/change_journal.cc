@@ -1,4 +1,4 @@
-#include "state/change_journal.h"
+#include "journal/change_journal.h"
 
 #include <algorithm>
 #include <functional>

@@ -13,7 +13,7 @@
 #include "platform/file.h"
 #include "platform/file_system.h"
 #include "platform/folder.h"
-#include "state/journal_entry.h"
+#include "journal/journal_entry.h"
 
 namespace zorvik {
 
