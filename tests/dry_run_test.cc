@@ -55,9 +55,34 @@ class DryRunTest : public ToolTest {
     return tools::describeTurn(was, is, currentWas, currentIs);
   }
 
+  // The busy turn, cut off once it has made the fallback HULLSPEC.DAT in the
+  // current directory: its journal names that directory by its absolute
+  // path. Returns whether such a cut was found.
+  bool cutOffBusyTurn() {
+    for (std::size_t k = 1; k < 5000; ++k) {
+      writeBusyGameAfresh();
+      CrashingSystemCalls crashing(k, CrashingSystemCalls::Mode::stopDead);
+      crashing.setCurrentDirectory(currentDirectory);
+      CapturedConsole screen;
+      CapturedConsole said;
+      PlatformServices cutOff{crashing, screen, said, clock, random};
+      zorvik::runTurn(cutOff, gameDirectory);
+      if (exists("ZORVIK.JNL") && gamekit::fileExists(currentDirectory + "HULLSPEC.DAT")) return true;
+    }
+    return false;
+  }
+
+  void writeBusyGameAfresh() {
+    for (const std::string& directory : {gameDirectory, currentDirectory}) {
+      std::filesystem::remove_all(directory);
+      std::filesystem::create_directory(directory);
+    }
+    writeBusyGame(game, currentDirectory);
+  }
+
   // The dry run's facts less what only it has.
   static Json changesOf(Json facts) {
-    for (const char* own : {"completed", "failureNumber", "console", "diagnostics"}) facts.erase(own);
+    for (const char* own : {"completed", "failureNumber", "console", "diagnostics", "recovery"}) facts.erase(own);
     return facts;
   }
 
@@ -209,22 +234,7 @@ TEST_F(DryRunTest, FailureOfTheTurnIsShownWithTheGamesOwnPaths) {
 // path. The copy's recovery undoes it in the copy; the real directory keeps
 // its file, whichever directory the dry run is started from.
 TEST_F(DryRunTest, RecoveryInTheCopyNeverReachesTheRealCurrentDirectory) {
-  bool cut = false;
-  for (std::size_t k = 1; k < 5000 && !cut; ++k) {
-    for (const std::string& directory : {gameDirectory, currentDirectory}) {
-      std::filesystem::remove_all(directory);
-      std::filesystem::create_directory(directory);
-    }
-    writeBusyGame(game, currentDirectory);
-    CrashingSystemCalls crashing(k, CrashingSystemCalls::Mode::stopDead);
-    crashing.setCurrentDirectory(currentDirectory);
-    CapturedConsole screen;
-    CapturedConsole said;
-    PlatformServices cutOff{crashing, screen, said, clock, random};
-    zorvik::runTurn(cutOff, gameDirectory);
-    cut = exists("ZORVIK.JNL") && gamekit::fileExists(currentDirectory + "HULLSPEC.DAT");
-  }
-  ASSERT_TRUE(cut);
+  ASSERT_TRUE(cutOffBusyTurn());
   DirectoryBytes untouched = snapshotOfBoth(gameDirectory, currentDirectory);
 
   ToolRun fromThere = dryRun(dir());
@@ -360,6 +370,33 @@ TEST_F(DryRunTest, ReportIsWhatTheRealTurnChangesOnGeneratedGames) {
   }
   EXPECT_GT(jumps, 0);
   std::printf("dry run against the real turn: 200 generated games, %d jumps, %d stopped turns\n", jumps, stops);
+}
+
+// With a journal, the report says both: what the undo puts back, and what
+// the turn then does, which is the whole turn of the game as it was.
+TEST_F(DryRunTest, GameWithAJournalTellsTheUndoAndThenTheTurn) {
+  writeBusyGameAfresh();
+  Json uninterrupted = dryRun(dir()).json();
+  ASSERT_TRUE(cutOffBusyTurn());
+
+  ToolRun run = dryRun(dir());
+  random.draws = kDraws;
+  std::string real = runTurn();
+
+  EXPECT_EQ(run.status, 0) << run.err;
+  Json facts = run.json();
+  EXPECT_EQ(facts["console"], linesOf(real));
+  EXPECT_EQ(facts["diagnostics"], linesOf(diagnostics.text()));
+  ASSERT_TRUE(facts["recovery"].is_object());
+  EXPECT_EQ(facts["recovery"]["failure"], nullptr);
+  Json putBack = Json::array();
+  for (const Json& file : facts["recovery"]["changes"]["files"]) {
+    if (file["where"] == "current directory") putBack.push_back({file["entry"], file["change"]});
+  }
+  EXPECT_EQ(putBack, Json::parse(R"js([["HULLSPEC.DAT", "deleted"]])js"));
+  EXPECT_EQ(facts["messages"], uninterrupted["messages"]);
+  EXPECT_EQ(facts["planets"], uninterrupted["planets"]);
+  EXPECT_FALSE(facts["messages"].empty());
 }
 
 // TMPDIR, set for one test and put back after it.

@@ -16,7 +16,10 @@
 #include "platform/console.h"
 #include "platform/platform_conventions.h"
 #include "platform/platform_services.h"
+#include "journal/change_journal.h"
 #include "platform/byte_text.h"
+#include "platform/file_system.h"
+#include "platform/run_failure.h"
 #include "run/game_directory.h"
 #include "run/log_entry.h"
 #include "run/run_driver.h"
@@ -251,6 +254,26 @@ void addMoves(std::vector<RelocatedSystemCalls::Move>& moves, const std::string&
   if (!error) moves.push_back({withSeparator(canonical.string()), copy});
 }
 
+// What a turn on a copy goes through to the system: relocated into the
+// folder, and asking each call of the real game first.
+struct TurnSystems {
+  TurnSystems(SystemCalls& system, const std::string& folder, const std::string& realGame, const std::string& game,
+              const std::string& realCurrent, const std::string& current)
+      : rights(system, {{realGame, game}, {realCurrent, current}}),
+        relocated(rights, folder, current, movesOf(realGame, game, realCurrent, current)) {}
+
+  static std::vector<RelocatedSystemCalls::Move> movesOf(const std::string& realGame, const std::string& game,
+                                                         const std::string& realCurrent, const std::string& current) {
+    std::vector<RelocatedSystemCalls::Move> moves;
+    addMoves(moves, realGame, game);
+    addMoves(moves, realCurrent, current);
+    return moves;
+  }
+
+  RightsCheckedSystemCalls rights;
+  RelocatedSystemCalls relocated;
+};
+
 }  // namespace
 
 Json dryRunTurn(const std::string& gameDirectory, ToolServices& services) {
@@ -284,23 +307,50 @@ Json dryRunTurn(const std::string& gameDirectory, ToolServices& services) {
   }
   InterruptionGuard::throwIfInterrupted();
 
-  std::string turnCurrent = gameIsCurrent ? copy : currentCopy;
-  std::vector<RelocatedSystemCalls::Move> moves;
-  addMoves(moves, realGame, copy);
-  addMoves(moves, currentPath, turnCurrent);
-  RightsCheckedSystemCalls rights(services.system, {{realGame, copy}, {currentPath, turnCurrent}});
-  RelocatedSystemCalls relocated(rights, folder.path(), turnCurrent, moves);
+  TurnSystems turnSystems(services.system, folder.path(), realGame, copy, currentPath,
+                          gameIsCurrent ? copy : currentCopy);
   TextSink console;
   TextSink diagnostics;
-  PlatformServices turnServices{relocated, console, diagnostics, services.clock, services.random};
+
+  // With the journal of a cut-off turn, the turn first undoes it. That undo
+  // alone, on a second copy, tells what it puts back apart from what the
+  // turn then does.
+  Json recovery;
+  std::string start = before;
+  std::string currentStart = currentBefore;
+  std::optional<std::string> recoveryFailure;
+  if (GameReader(services.system, before).find(ChangeJournal::kName)) {
+    start = folder.subfolder("recovered");
+    currentStart = folder.subfolder("current-recovered");
+    GameReader beforeReader(services.system, before);
+    copyEntries(services.system, beforeReader, before, turnFileEntries(beforeReader), start, elsewhere);
+    GameReader currentBeforeReader(services.system, currentBefore);
+    copyEntries(services.system, currentBeforeReader, currentBefore, currentBeforeReader.variantsOf("HULLSPEC.DAT"),
+                currentStart, elsewhere);
+    TurnSystems undoSystems(services.system, folder.path(), realGame, start, currentPath,
+                            gameIsCurrent ? start : currentStart);
+    try {
+      FileSystem undoFiles(undoSystems.relocated);
+      undoInterruptedTurn(undoFiles, start);
+    } catch (const RunFailure& failure) {
+      recoveryFailure = failure.what();
+    }
+    GameReader startReader(services.system, start);
+    GameReader currentStartReader(services.system, currentStart);
+    recovery = {{"failure", Json()},
+                {"changes", describeTurn(beforeReader, startReader, currentBeforeReader, currentStartReader)}};
+  }
+  InterruptionGuard::throwIfInterrupted();
+
+  PlatformServices turnServices{turnSystems.relocated, console, diagnostics, services.clock, services.random};
   runTurn(turnServices, copy);
   InterruptionGuard::throwIfInterrupted();
 
-  GameReader beforeReader(services.system, before);
+  GameReader startReader(services.system, start);
   GameReader afterReader(services.system, copy);
-  GameReader currentBeforeReader(services.system, currentBefore);
+  GameReader currentStartReader(services.system, currentStart);
   GameReader currentAfterReader(services.system, currentCopy);
-  Json changes = describeTurn(beforeReader, afterReader, currentBeforeReader, currentAfterReader);
+  Json changes = describeTurn(startReader, afterReader, currentStartReader, currentAfterReader);
   InterruptionGuard::throwIfInterrupted();
 
   // The turn's own words name the copy, as the turn wrote its directory (in
@@ -312,7 +362,9 @@ Json dryRunTurn(const std::string& gameDirectory, ToolServices& services) {
   Json facts = {{"completed", !changes["log"].is_null()},
                 {"failureNumber", failureNumberOf(console.text())},
                 {"console", linesJson(ownNames(console.text()), kNativeLineEnd)},
-                {"diagnostics", linesJson(ownNames(diagnostics.text()), "\n")}};
+                {"diagnostics", linesJson(ownNames(diagnostics.text()), "\n")},
+                {"recovery", recovery}};
+  if (recoveryFailure) facts["recovery"]["failure"] = utf8FromBytes(ownNames(*recoveryFailure));
   facts.update(changes);
   return facts;
 }
@@ -337,6 +389,21 @@ void printDryRun(const Json& facts, std::ostream& out) {
   out << "Console of the turn:\n";
   for (const Json& line : facts["console"]) out << "  | " << shownText(line) << "\n";
   for (const Json& line : facts["diagnostics"]) out << "  standard error: " << shownText(line) << "\n";
+  if (!facts["recovery"].is_null()) {
+    const Json& recovery = facts["recovery"];
+    if (recovery["failure"].is_null()) {
+      out << "The game holds the journal of a turn that was cut off; the turn first puts back:\n";
+      for (const Json& file : recovery["changes"]["files"]) {
+        out << "  " << shownText(file["entry"]) << " (" << file["where"].get<std::string>()
+            << "): " << file["change"].get<std::string>() << "\n";
+      }
+      if (recovery["changes"]["files"].empty()) out << "  nothing (no file differs)\n";
+      out << "Then the turn itself:\n";
+    } else {
+      out << "The game holds the journal of a turn that was cut off, which cannot be undone: "
+          << shownText(recovery["failure"]) << "\n";
+    }
+  }
   printTurnChanges(facts, out);
   bool jumped = false;
   for (const Json& ship : facts["ships"]) jumped = jumped || ship.contains("position");
