@@ -9,6 +9,7 @@
 #include <sys/wait.h>
 #include <unistd.h>
 
+#include <algorithm>
 #include <array>
 #include <cstdio>
 #include <cstdlib>
@@ -254,6 +255,34 @@ TEST_F(CheckMatchesTurnTest, VerdictIsTheTurnsForAnUnprivilegedUser) {
   EXPECT_NE(said.err.find(userGame), std::string::npos) << said.err;
   std::printf("check against the turn as %s: %zu disagree\n", nobody->pw_name, disagreements.size());
   fs::remove_all(base);
+}
+
+// Two names of one file, and a file that leads out of the game: the turn
+// runs, but check warns, naming the entry the turn uses and where the link
+// leads.
+TEST_F(CheckMatchesTurnTest, TwoNamesOfOneFileAndLinksOutAreWarned) {
+  writeBase(true);
+  gamekit::writeBytes(pathOf("mess.tmp"), patternBytes(3));
+  std::string outside = root + "outside.log";
+  gamekit::writeBytes(outside, patternBytes(40));
+  fs::remove(pathOf("ZORVIK.LOG"));
+  fs::create_symlink(outside, pathOf("ZORVIK.LOG"));
+
+  Json facts = zrvtool({"check", "--json", dir()}).json();
+
+  std::vector<std::string> warnings;
+  for (const Json& finding : facts["findings"]) {
+    if (finding["level"] == "warning") warnings.push_back(finding["text"].get<std::string>());
+  }
+  auto warned = [&](const std::string& start) {
+    return std::any_of(warnings.begin(), warnings.end(), [&](const std::string& text) { return text.starts_with(start); });
+  };
+  EXPECT_TRUE(warned("MESS.TMP is there under more than one name: the turn uses MESS.TMP, while another program may "
+                     "use mess.tmp"))
+      << joined(warnings);
+  EXPECT_TRUE(warned("ZORVIK.LOG is a symbolic link that leads out of the game directory (to " + outside + ")"))
+      << joined(warnings);
+  EXPECT_EQ(facts["turnWouldRun"], true);
 }
 
 // A read-only mount: every open for writing is refused there (EROFS), root

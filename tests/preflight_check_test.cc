@@ -138,6 +138,26 @@ TEST_F(CheckTest, EveryWarningAndStopIsNamedAndMatchesWhatTheTurnDoes) {
       {"full outbox", [&] { outbox(32767, 32767); }, "MESSPNT.TMP", "stop", "32767 messages, the most it can hold", 63},
       {"damaged outbox", [&] { outbox(3, 2); }, "MESSPNT.TMP", "stop",
        "damaged: it counts 3 messages but holds entries for 2: a turn that sends a message ends with failure 63", 63},
+      {"outbox entry whose text ends past 2^31",
+       [&] {
+         gamekit::writeBytes(pathOf("MESSPNT.TMP"), int16Bytes({1, 1, -17, 32767, 77}));  // starts at 2147483631
+         gamekit::writeBytes(pathOf("MESS.TMP"), patternBytes(10));
+       },
+       "", "stop", "the turn ends with failure 63", 63},
+      {"outbox index one byte short",
+       [&] {
+         Bytes index = int16Bytes({2, 1, 1, 0, 5, 2, 6, 0, 5});
+         index.pop_back();
+         gamekit::writeBytes(pathOf("MESSPNT.TMP"), index);
+         gamekit::writeBytes(pathOf("MESS.TMP"), patternBytes(14));
+       },
+       "MESSPNT.TMP", "warning", "damaged: "},
+      {"a directory for a hull file the turn never opens",
+       [&] {
+         std::filesystem::remove(pathOf("HULLSPEC.DAT"));
+         std::filesystem::create_directory(pathOf("HULLSPEC.DAT"));
+       },
+       "HULLSPEC.DAT", "warning", "a directory where the file belongs"},
       {"outbox texts missing", [&] { outbox(2, 2); }, "MESS.TMP", "warning", "missing, though the index lists messages"},
       {"not set up", [&] { std::filesystem::remove(pathOf("ZORVIK.DAT")); }, "ZORVIK.DAT", "stop",
        "the game is not set up"},
