@@ -7,6 +7,7 @@
 #include <cstdlib>
 #include <random>
 
+#include "commands/temporary_folder.h"
 #include "commands/turn_changes.h"
 #include "gamefiles/game_reader.h"
 #include "platform/platform_conventions.h"
@@ -399,22 +400,28 @@ TEST_F(DryRunTest, GameWithAJournalTellsTheUndoAndThenTheTurn) {
   EXPECT_FALSE(facts["messages"].empty());
 }
 
-// TMPDIR, set for one test and put back after it.
+// The temporary directory's variable, set for one test and put back after it.
 class TemporaryDirectoryVariable {
  public:
   explicit TemporaryDirectoryVariable(const std::string& value) {
-    if (const char* old = std::getenv("TMPDIR")) old_ = old;
-    ::setenv("TMPDIR", value.c_str(), 1);
+    if (const char* old = std::getenv(tools::kTemporaryDirectoryVariable)) old_ = old;
+    set(value);
   }
-  ~TemporaryDirectoryVariable() {
-    if (old_) {
-      ::setenv("TMPDIR", old_->c_str(), 1);
-    } else {
-      ::unsetenv("TMPDIR");
-    }
-  }
+  ~TemporaryDirectoryVariable() { set(old_.value_or("")); }
 
  private:
+  static void set(const std::string& value) {
+#ifdef _WIN32
+    _putenv_s(tools::kTemporaryDirectoryVariable, value.c_str());
+#else
+    if (value.empty()) {
+      ::unsetenv(tools::kTemporaryDirectoryVariable);
+    } else {
+      ::setenv(tools::kTemporaryDirectoryVariable, value.c_str(), 1);
+    }
+#endif
+  }
+
   std::optional<std::string> old_;
 };
 
@@ -452,7 +459,7 @@ TEST_F(DryRunTest, TemporaryDirectoryThatCannotBeUsedIsNamed) {
 
   EXPECT_EQ(run.status, 1);
   EXPECT_NE(run.err.find(root + "no-such-directory"), std::string::npos) << run.err;
-  EXPECT_NE(run.err.find("TMPDIR"), std::string::npos) << run.err;
+  EXPECT_NE(run.err.find(tools::kTemporaryDirectoryVariable), std::string::npos) << run.err;
 }
 
 }  // namespace

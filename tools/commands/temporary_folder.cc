@@ -11,25 +11,24 @@ namespace zorvik::tools {
 
 namespace {
 
-// Where temporary folders go: TMPDIR where it is set, as on every POSIX
-// system, else the system's own choice.
+// Where temporary folders go: the directory the environment names (TMPDIR
+// on POSIX systems, TMP or TEMP on Windows), else the system's own.
 std::filesystem::path temporaryBase() {
-#ifndef _WIN32
-  const char* chosen = std::getenv("TMPDIR");
-  std::filesystem::path base = chosen != nullptr && *chosen != '\0' ? chosen : "/tmp";
+  const char* chosen = nullptr;
+  const char* variable = kTemporaryDirectoryVariable;
+  chosen = std::getenv(variable);
+#ifdef _WIN32
+  if (chosen == nullptr || *chosen == '\0') chosen = std::getenv(variable = "TEMP");
+#endif
+  bool named = chosen != nullptr && *chosen != '\0';
   std::error_code error;
+  std::filesystem::path base = named ? std::filesystem::path(chosen) : std::filesystem::temp_directory_path(error);
+  if (!named && error) throw ToolFailure("no temporary directory: " + error.message());
   if (!std::filesystem::is_directory(base, error)) {
-    throw ToolFailure(base.string() + " (the temporary directory" +
-                      std::string(chosen != nullptr && *chosen != '\0' ? ", from TMPDIR" : "") +
+    throw ToolFailure(base.string() + " (the temporary directory" + (named ? ", from " + std::string(variable) : "") +
                       "): " + (error ? error.message() : std::string("not a directory")));
   }
   return base;
-#else
-  std::error_code error;
-  std::filesystem::path base = std::filesystem::temp_directory_path(error);
-  if (error) throw ToolFailure("no usable temporary directory (TMP, TEMP): " + error.message());
-  return base;
-#endif
 }
 
 }  // namespace
