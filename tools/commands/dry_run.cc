@@ -11,6 +11,7 @@
 #include "commands/temporary_folder.h"
 #include "commands/turn_changes.h"
 #include "gamefiles/game_reader.h"
+#include "gamefiles/state_contents.h"
 #include "gamefiles/printable_text.h"
 #include "gamefiles/tool_failure.h"
 #include "platform/console.h"
@@ -364,6 +365,17 @@ Json dryRunTurn(const std::string& gameDirectory, ToolServices& services) {
                 {"console", linesJson(ownNames(console.text()), kNativeLineEnd)},
                 {"diagnostics", linesJson(ownNames(diagnostics.text()), "\n")},
                 {"recovery", recovery}};
+  // A parity check that fails says nothing on standard error: say what the
+  // console says, with the file's name.
+  if (!facts["completed"].get<bool>() && facts["failureNumber"].is_null() && diagnostics.text().empty()) {
+    std::string shown = game.directory() + "ZORVIK.DAT";
+    bool notSetUp = console.text().find("ZRVSETUP") != std::string::npos;
+    facts["stopReason"] = utf8FromBytes(
+        "zrvtool: " + shown + ": the turn stops at its parity check: " +
+        (notSetUp ? "missing or under 2 bytes, the game is not set up; run zrvsetup"
+                  : "not " + std::to_string(kBuildingFileSize) +
+                        " bytes; the turn moves it aside, and zrvsetup --reset starts the tables afresh"));
+  }
   if (recoveryFailure) facts["recovery"]["failure"] = utf8FromBytes(ownNames(*recoveryFailure));
   facts.update(changes);
   return facts;
@@ -381,7 +393,7 @@ bool dryRunCompleted(const Json& facts) { return facts["completed"].get<bool>();
 void reportDryRunStop(const Json& facts, std::ostream& err) {
   if (dryRunCompleted(facts)) return;
   for (const Json& line : facts["diagnostics"]) err << shownText(line) << "\n";
-  if (facts["diagnostics"].empty()) err << "zrvtool: the turn would stop at its parity check of ZORVIK.DAT\n";
+  if (facts.contains("stopReason")) err << shownText(facts["stopReason"]) << "\n";
 }
 
 void printDryRun(const Json& facts, std::ostream& out) {

@@ -144,7 +144,12 @@ class Check {
       }
     }
     if (runs) return;
-    std::string said = turn_["diagnostics"].empty() ? std::string() : shownText(turn_["diagnostics"][0]);
+    // The turn's own line of the failure names the file and the cause.
+    std::string said = turn_.contains("stopReason") ? shownText(turn_["stopReason"]) : std::string();
+    for (const Json& line : turn_["diagnostics"]) {
+      if (said.empty() || line.get<std::string>().find("(error ") != std::string::npos) said = shownText(line);
+      if (said.find("(error ") != std::string::npos) break;
+    }
     if (turn_["failureNumber"].is_null()) {
       finding(Level::stop, "the turn stops at its parity check of ZORVIK.DAT" + (said.empty() ? "" : ": " + said));
     } else {
