@@ -1,5 +1,6 @@
 #include "commands/dry_run.h"
 
+#include <algorithm>
 #include <cerrno>
 #include <cstdio>
 #include <cstring>
@@ -320,7 +321,9 @@ Json dryRunTurn(const std::string& gameDirectory, ToolServices& services) {
   std::string start = before;
   std::string currentStart = currentBefore;
   std::optional<std::string> recoveryFailure;
-  if (GameReader(services.system, before).find(ChangeJournal::kName)) {
+  GameReader copiedReader(services.system, before);
+  const std::vector<std::string>& copied = copiedReader.entries();
+  if (std::find(copied.begin(), copied.end(), ChangeJournal::kName) != copied.end()) {
     start = folder.subfolder("recovered");
     currentStart = folder.subfolder("current-recovered");
     GameReader beforeReader(services.system, before);
