@@ -180,7 +180,8 @@ TEST_F(CheckMatchesTurnTest, VerdictAndFailureNumberAreTheTurnsForEveryDamage) {
     TurnOutcome said = outcomeOfCheck(facts);
     ++endings[did.text()];
     if (check.status != (said.completed ? 0 : 1)) return std::string("status does not follow the verdict");
-    if (!said.completed && check.err.empty()) return std::string("a stop that names nothing on stderr");
+    bool named = check.err.find(gameDirectory) != std::string::npos || check.err.find(currentDirectory) != std::string::npos;
+    if (!said.completed && !named) return "a stop that names no file on stderr: " + check.err;
     return compared(said, did, check.err);
   });
   EXPECT_EQ(joined(disagreements), "");

@@ -156,6 +156,8 @@ class Check {
       finding(Level::stop, "the turn ends with failure " + std::to_string(turn_["failureNumber"].get<int>()) +
                                (said.empty() ? "" : ": " + said));
     }
+    // The turn's own words are on standard error already.
+    findings_.back()["turn"] = true;
   }
 
   // A directory or device where a file belongs: a turn that opens it ends
@@ -435,6 +437,19 @@ Json checkFacts(GameReader& game, GameReader& current, const Json& turn, const s
 }
 
 bool turnWouldRun(const Json& facts) { return facts["turnWouldRun"].get<bool>(); }
+
+void reportCheckStops(const Json& facts, const std::string& directory, std::ostream& err) {
+  for (const Json& file : facts["files"]) {
+    if (file["level"] != "stop") continue;
+    std::string entry = file["entry"].is_null() ? file["name"].get<std::string>() : shownText(file["entry"]);
+    err << "zrvtool: " << directory << entry << ": " << file["text"].get<std::string>() << "\n";
+  }
+  for (const Json& finding : facts["findings"]) {
+    if (finding["level"] != "stop" || finding.value("turn", false)) continue;
+    err << "zrvtool: " << (directory.empty() ? std::string(".") : directory) << ": "
+        << finding["text"].get<std::string>() << "\n";
+  }
+}
 
 void printCheck(const Json& facts, std::ostream& out) {
   std::vector<std::vector<std::string>> rows{{"file", "found as", "bytes", "expected", "verdict"}};

@@ -21,5 +21,8 @@ Json checkFacts(GameReader& game, GameReader& current, const Json& turn, const s
 void printCheck(const Json& facts, std::ostream& out);
 // Whether the facts say that a turn would run.
 bool turnWouldRun(const Json& facts);
+// For a turn that would stop: check's own lines marked stop, each with the
+// file it is about (directory is the game's, "" or ending in a separator).
+void reportCheckStops(const Json& facts, const std::string& directory, std::ostream& err);
 
 }  // namespace zorvik::tools
