@@ -2,33 +2,26 @@
 
 #include <algorithm>
 #include <cerrno>
-#include <cstdio>
-#include <cstring>
 #include <filesystem>
 
+#include "commands/game_copy.h"
 #include "commands/interruption.h"
 #include "commands/relocated_system_calls.h"
 #include "commands/rights_checked_system_calls.h"
 #include "commands/temporary_folder.h"
 #include "commands/turn_changes.h"
 #include "gamefiles/game_reader.h"
-#include "gamefiles/state_contents.h"
 #include "gamefiles/printable_text.h"
+#include "gamefiles/state_contents.h"
 #include "gamefiles/tool_failure.h"
+#include "journal/change_journal.h"
 #include "platform/console.h"
+#include "platform/file_system.h"
 #include "platform/platform_conventions.h"
 #include "platform/platform_services.h"
-#include "journal/change_journal.h"
-#include "platform/byte_text.h"
-#include "platform/file_system.h"
 #include "platform/run_failure.h"
 #include "run/game_directory.h"
-#include "run/log_entry.h"
 #include "run/run_driver.h"
-
-#ifndef _WIN32
-#include <sys/stat.h>
-#endif
 
 namespace zorvik::tools {
 
@@ -36,11 +29,6 @@ namespace fs = std::filesystem;
 
 namespace {
 
-constexpr std::int64_t kChunk = 1 << 20;
-// A log of years is copied as a sparse file that holds only its end, which
-// is all a turn reads of it: the same size, the same last bytes.
-constexpr std::string_view kLogName = "ZORVIK.LOG";
-static_assert(kChunk >= kLogTailRead);
 constexpr std::string_view kErrorNumber = " Error nr. ";
 
 class TextSink : public ConsoleSink {
@@ -75,134 +63,6 @@ class GameLock {
   SystemCalls& system_;
   int handle_ = -1;
 };
-
-// The copy's owner may read and write it whatever the real file allows:
-// what the real file allows this user is asked of the real file itself.
-fs::perms copyRights(fs::perms real) { return real | fs::perms::owner_read | fs::perms::owner_write; }
-
-void keepTime(const fs::path& from, const std::string& to) {
-  std::error_code unknown;
-  // The time goes along, by which a turn picks the oldest backup to replace.
-  fs::file_time_type time = fs::last_write_time(from, unknown);
-  if (!unknown) fs::last_write_time(to, time, unknown);
-}
-
-void writeCopy(SystemCalls& system, GameReader& from, const GameReader::Found& file, const fs::path& real,
-               const std::string& to) {
-  std::error_code unknown;
-  fs::perms rights = fs::status(real, unknown).permissions();
-  SystemCalls::Result opened = system.open(to, OpenAccess::readWrite, true);
-  if (!opened.ok()) throw ToolFailure(to + ": cannot create: " + system.describe(opened.error));
-  auto descriptor = static_cast<int>(opened.value);
-  // Before a byte is in it: a copy is never more open than its original.
-  if (!unknown) fs::permissions(to, copyRights(rights), unknown);
-  int error = 0;
-  std::int64_t start = 0;
-  if (equalsIgnoringAsciiCase(file.entry, kLogName) && file.size > kChunk) {
-    start = file.size - kChunk;
-    error = system.truncate(descriptor, file.size).error;
-  }
-  try {
-    for (std::int64_t at = start; at < file.size && error == 0; at += kChunk) {
-      InterruptionGuard::throwIfInterrupted();
-      Bytes bytes = from.read(file, at, kChunk);
-      SystemCalls::Result written = system.writeAt(descriptor, bytes.data(), bytes.size(), at);
-      error = written.error;
-    }
-  } catch (...) {
-    system.close(descriptor);
-    throw;
-  }
-  SystemCalls::Result closed = system.close(descriptor);
-  if (error == 0) error = closed.error;
-  if (error != 0) throw ToolFailure(to + ": cannot write: " + system.describe(error));
-  keepTime(real, to);
-}
-
-// An empty stand-in with the real file's rights, for a file this user
-// cannot read: the turn is refused it just the same (its rights are asked
-// of the real file).
-void writeStandIn(const fs::path& from, const std::string& to) {
-  std::error_code error;
-  fs::perms rights = fs::symlink_status(from, error).permissions();
-  if (std::FILE* created = std::fopen(to.c_str(), "wb")) std::fclose(created);
-  if (!fs::exists(to, error)) throw ToolFailure(to + ": cannot create");
-  fs::permissions(to, copyRights(rights), error);
-}
-
-void makeDirectory(const std::string& path) {
-  std::error_code error;
-  fs::create_directory(path, error);
-  if (error) throw ToolFailure(path + ": cannot create: " + error.message());
-}
-
-// Something that is neither a file nor a directory: the turn refuses it,
-// and so it meets one in the copy.
-void makeOther(const std::string& path) {
-#ifndef _WIN32
-  if (::mkfifo(path.c_str(), 0600) == 0) return;
-  throw ToolFailure(path + ": cannot create a FIFO: " + std::string(std::strerror(errno)));
-#else
-  throw ToolFailure(path + ": not a regular file, which no copy can stand for (a turn ends with failure 75 on it)");
-#endif
-}
-
-void makeLink(const fs::path& target, const std::string& path) {
-  std::error_code error;
-  fs::create_symlink(target, path, error);
-  if (error) throw ToolFailure(path + ": cannot create a symbolic link: " + error.message());
-}
-
-// The folder's stand-ins for what dangling links lead to: a turn that
-// creates a file through one creates it in here.
-struct Elsewhere {
-  std::string folder;
-  int used = 0;
-};
-
-// Copies the entries of a directory as the turn meets them: files with
-// their bytes, directories as empty directories, a FIFO or device as a
-// FIFO, a link that loops as a link that loops, a link that leads nowhere
-// as one that leads nowhere in the folder, and a link to a file as that
-// file.
-void copyEntries(SystemCalls& system, GameReader& from, const std::string& realDirectory,
-                 const std::vector<std::string>& entries, const std::string& to, Elsewhere& elsewhere) {
-  for (const std::string& entry : entries) {
-    fs::path real = realDirectory + entry;
-    std::string copy = to + entry;
-    std::error_code error;
-    fs::file_status link = fs::symlink_status(real, error);
-    if (error) continue;  // gone since it was listed
-    fs::file_status target = fs::status(real, error);
-    if (fs::is_symlink(link) && error) {
-      if (error == std::errc::too_many_symbolic_link_levels) {
-        makeLink(entry, copy);
-      } else {
-        // Whether the file's directory exists is asked of the real one.
-        std::string nowhere = elsewhere.folder + std::to_string(elsewhere.used++);
-        makeDirectory(nowhere);
-        makeLink(fs::path(nowhere) / entry, copy);
-      }
-      continue;
-    }
-    if (fs::is_directory(target)) {
-      makeDirectory(copy);
-    } else if (!fs::is_regular_file(target)) {
-      makeOther(copy);
-    } else {
-      std::optional<GameReader::Found> found;
-      try {
-        found = from.find(entry);
-      } catch (const ToolFailure&) {
-      }
-      if (found && found->entry == entry && found->kind == EntryKind::file) {
-        writeCopy(system, from, *found, real, copy);
-      } else {
-        writeStandIn(real, copy);
-      }
-    }
-  }
-}
 
 std::string replaced(std::string text, const std::string& from, const std::string& to) {
   if (from.empty()) return text;
@@ -294,18 +154,18 @@ Json dryRunTurn(const std::string& gameDirectory, ToolServices& services) {
   std::string before = folder.subfolder("before");
   std::string currentCopy = folder.subfolder("current");
   std::string currentBefore = folder.subfolder("current-before");
-  Elsewhere elsewhere{folder.subfolder("elsewhere")};
+  GameCopier copier(services.system, folder.subfolder("elsewhere"));
   std::vector<std::string> entries = turnFileEntries(game);
-  copyEntries(services.system, game, realGame, entries, copy, elsewhere);
-  copyEntries(services.system, game, realGame, entries, before, elsewhere);
+  copier.copy(game, realGame, entries, copy);
+  copier.copy(game, realGame, entries, before);
   // When the game is the current directory, its HULLSPEC.DAT is also the
   // fallback copy: the turn's current directory is then the game's copy.
   std::error_code ignored;
   bool gameIsCurrent = gameDirectory.empty() || fs::equivalent(realGame, currentPath, ignored);
   if (!gameIsCurrent) {
     std::vector<std::string> hullCopies = current.variantsOf("HULLSPEC.DAT");
-    copyEntries(services.system, current, currentPath, hullCopies, currentCopy, elsewhere);
-    copyEntries(services.system, current, currentPath, hullCopies, currentBefore, elsewhere);
+    copier.copy(current, currentPath, hullCopies, currentCopy);
+    copier.copy(current, currentPath, hullCopies, currentBefore);
   }
   InterruptionGuard::throwIfInterrupted();
 
@@ -327,10 +187,10 @@ Json dryRunTurn(const std::string& gameDirectory, ToolServices& services) {
     start = folder.subfolder("recovered");
     currentStart = folder.subfolder("current-recovered");
     GameReader beforeReader(services.system, before);
-    copyEntries(services.system, beforeReader, before, turnFileEntries(beforeReader), start, elsewhere);
+    copier.copy(beforeReader, before, turnFileEntries(beforeReader), start);
     GameReader currentBeforeReader(services.system, currentBefore);
-    copyEntries(services.system, currentBeforeReader, currentBefore, currentBeforeReader.variantsOf("HULLSPEC.DAT"),
-                currentStart, elsewhere);
+    copier.copy(currentBeforeReader, currentBefore, currentBeforeReader.variantsOf("HULLSPEC.DAT"),
+                currentStart);
     TurnSystems undoSystems(services.system, folder.path(), realGame, start, currentPath,
                             gameIsCurrent ? start : currentStart);
     try {
