@@ -15,6 +15,7 @@
 #include "platform/testing/scripted_random.h"
 #include "run/run_driver.h"
 #include "journal/change_journal.h"
+#include "journal/interrupted_turn.h"
 
 namespace zorvik::fuzz {
 namespace {

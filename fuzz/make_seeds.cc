@@ -16,6 +16,7 @@
 #include "platform/testing/scripted_random.h"
 #include "run/run_driver.h"
 #include "journal/change_journal.h"
+#include "journal/journal_reader.h"
 #include "support/busy_game.h"
 
 namespace zorvik::fuzz {
@@ -120,7 +121,7 @@ std::vector<std::pair<std::string, Bytes>> damagedSeeds() {
 
 struct Crash {
   GameFiles left;
-  journal::Contents contents;
+  journal::JournalContents contents;
   Bytes journalBytes;
 };
 

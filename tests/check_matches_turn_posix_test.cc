@@ -258,9 +258,9 @@ TEST_F(CheckMatchesTurnTest, VerdictIsTheTurnsForAnUnprivilegedUser) {
   fs::remove_all(base);
 }
 
-// Two names of one file, and a file that leads out of the game: the turn
-// runs, but check warns, naming the entry the turn uses and where the link
-// leads.
+// Two names of one file, and a file that leads out of the game: check
+// warns, naming the entry the turn uses and where the link leads, and its
+// verdict is still the turn's.
 TEST_F(CheckMatchesTurnTest, TwoNamesOfOneFileAndLinksOutAreWarned) {
   writeBase(true);
   gamekit::writeBytes(pathOf("mess.tmp"), patternBytes(3));
@@ -269,7 +269,10 @@ TEST_F(CheckMatchesTurnTest, TwoNamesOfOneFileAndLinksOutAreWarned) {
   fs::remove(pathOf("ZORVIK.LOG"));
   fs::create_symlink(outside, pathOf("ZORVIK.LOG"));
 
+  random.draws.assign(std::begin(kBusyDraws), std::end(kBusyDraws));
   Json facts = zrvtool({"check", "--json", dir()}).json();
+  random.draws.assign(std::begin(kBusyDraws), std::end(kBusyDraws));
+  TurnOutcome did = outcomeOfConsole(runTurn());
 
   std::vector<std::string> warnings;
   for (const Json& finding : facts["findings"]) {
@@ -283,7 +286,7 @@ TEST_F(CheckMatchesTurnTest, TwoNamesOfOneFileAndLinksOutAreWarned) {
       << joined(warnings);
   EXPECT_TRUE(warned("ZORVIK.LOG is a symbolic link that leads out of the game directory (to " + outside + ")"))
       << joined(warnings);
-  EXPECT_EQ(facts["turnWouldRun"], true);
+  EXPECT_EQ(outcomeOfCheck(facts), did) << did.text();
 }
 
 // A read-only mount: every open for writing is refused there (EROFS), root

@@ -189,7 +189,7 @@ TEST_P(TurnCrashTest, NextRunAfterACrashAnywhereEndsAsOneWholeTurn) {
       Outcome next = turnWith(clean);
       ++runs;
       EXPECT_EQ(next.diagnostics.find(kRecovered) != std::string::npos, journalLeft) << next.diagnostics;
-      EXPECT_EQ(differences(both(), turnStands ? twoTurns : oneTurn), "");
+      EXPECT_EQ(differences(both(), turnStands ? twoTurns : oneTurn), "") << next.diagnostics;
     }
   }
   std::printf("crash test (%s): %zu calls, %d crashed runs, each followed by a normal run\n",

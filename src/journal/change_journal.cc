@@ -1,9 +1,9 @@
 #include "journal/change_journal.h"
 
 #include <algorithm>
-#include <functional>
 #include <stdexcept>
 
+#include "journal/journal_undo.h"
 #include "platform/failure_numbers.h"
 #include "platform/run_failure.h"
 
@@ -20,103 +20,28 @@ using journal::Place;
 // outbox) need nothing more; larger ones keep only the ranges that a run
 // overwrites: all the planets, the ships that changed, the end of the log.
 constexpr std::int64_t kKeptWhole = 8 * 1024;
+// Bytes are kept, and staged entries written, in pieces of this size: a
+// large file that is replaced is never held whole.
 constexpr std::int64_t kCopyPiece = 64 * 1024;
-
-void syncDirectory(FileSystem& files, const std::string& directory) {
-  SystemCalls::Result synced = files.system().syncDirectory(directory);
-  if (!synced.ok()) {
-    throw RunFailure(failure::numberForErrno(synced.error),
-                     "cannot sync the directory " + (directory.empty() ? std::string(".") : directory) + ": " +
-                         files.system().describe(synced.error));
-  }
-}
-
-// The directories of an undo: the game's, and the current one as the journal
-// recorded it.
-struct UndoPlaces {
-  std::string game;
-  std::optional<std::string> current;
-
-  const std::string& of(Place place) const {
-    if (place == Place::current) return *current;
-    return game;
-  }
-};
-
-void copyBack(FileSystem& files, const std::string& directory, const Entry& entry, File& journalFile) {
-  File target = *files.openEntry(directory, entry.name, /*create=*/true);
-  std::vector<std::uint8_t> piece;
-  for (std::int64_t done = 0; done < entry.dataLength; done += static_cast<std::int64_t>(piece.size())) {
-    piece.resize(static_cast<std::size_t>(std::min(kCopyPiece, entry.dataLength - done)));
-    journalFile.read(entry.dataAt + done, piece);
-    target.write(entry.offset + done, piece);
-  }
-  target.close();
-}
-
-void undoEntry(FileSystem& files, const UndoPlaces& places, const Entry& entry, File& journalFile) {
-  const std::string& directory = places.of(entry.place);
-  switch (entry.kind) {
-    case Kind::currentDirectory:
-      return;
-    case Kind::renamed:
-      files.renameIfPresent(directory, entry.newName, entry.name);
-      return;
-    case Kind::removed:
-      files.openEntry(directory, entry.name, /*create=*/true)->close();
-      return;
-    case Kind::originalBytes:
-      copyBack(files, directory, entry, journalFile);
-      return;
-    case Kind::touched:
-      if (!entry.existed) {
-        files.removeIfPresent(directory, entry.name);
-        return;
-      }
-      File file = *files.openEntry(directory, entry.name, /*create=*/true);
-      if (file.size() != entry.size) file.cutTo(entry.size);
-      file.close();
-      return;
-  }
-}
-
-// Every file the entries name reaches the disk as it now is, then the
-// directories that hold them.
-void syncEverything(FileSystem& files, const UndoPlaces& places, const std::vector<Entry>& entries) {
-  bool current = false;
-  for (const Entry& entry : entries) {
-    if (entry.kind != Kind::touched) continue;
-    files.syncEntry(places.of(entry.place), entry.name);
-    current = current || entry.place == Place::current;
-  }
-  syncDirectory(files, places.game);
-  if (current) syncDirectory(files, *places.current);
-}
-
-// Undoes entries from the last to the first; each step is harmless to
-// repeat, so an undo that was itself cut short can simply run again.
-void undoAll(FileSystem& files, const UndoPlaces& places, const std::vector<Entry>& entries, File& journalFile) {
-  for (auto entry = entries.rbegin(); entry != entries.rend(); ++entry) undoEntry(files, places, *entry, journalFile);
-  syncEverything(files, places, entries);
-}
-
-void removeJournal(FileSystem& files, const std::string& gameDirectory, File& journalFile,
-                   const std::function<void()>& whenRemoved = [] {}) {
-  journalFile.close();
-  files.removeIfPresent(gameDirectory, std::string(ChangeJournal::kName));
-  whenRemoved();
-  syncDirectory(files, gameDirectory);
-}
 
 }  // namespace
 
-ChangeJournal::ChangeJournal(FileSystem& files, std::string gameDirectory, std::string currentDirectory)
-    : files_(files), gameDirectory_(std::move(gameDirectory)), currentDirectory_(std::move(currentDirectory)),
-      journalSize_(static_cast<std::int64_t>(journal::kHeaderSize)) {}
+ChangeJournal::ChangeJournal(FileSystem& files, SystemCalls& system)
+    : files_(files), system_(system), journalSize_(static_cast<std::int64_t>(journal::kHeaderSize)) {}
 
 ChangeJournal::~ChangeJournal() = default;
 
+void ChangeJournal::begin(std::string gameDirectory, std::string currentDirectory) {
+  gameDirectory_ = std::move(gameDirectory);
+  currentDirectory_ = std::move(currentDirectory);
+  begun_ = true;
+}
+
 Place ChangeJournal::placeOf(std::string_view directory) const {
+  if (!begun_) throw std::logic_error("a change before the journal knows the game directory");
+  if (stage_ == JournalStage::committed || stage_ == JournalStage::undone) {
+    throw std::logic_error("a change after the journal was closed: " + std::string(directory));
+  }
   if (directory == gameDirectory_) return Place::game;
   if (directory == currentDirectory_) return Place::current;
   throw std::logic_error("a change outside the game and current directories: " + std::string(directory));
@@ -145,18 +70,30 @@ ChangeJournal::Original* ChangeJournal::touched(Place place, std::string_view en
 ChangeJournal::Original& ChangeJournal::original(const Key& key, File* open) {
   if (Original* known = touched(key.first, key.second)) return *known;
 
+  // What the journal cannot put back, the turn does not change.
+  if (files_.isSymbolicLink(directoryOf(key.first), key.second)) {
+    throw RunFailure(failure::kAccessDenied, "cannot change " + directoryOf(key.first) + key.second +
+                                                 ": it is a symbolic link, which the turn could not put back");
+  }
   std::optional<File> opened;
   if (open == nullptr && (opened = files_.openEntry(directoryOf(key.first), key.second, /*create=*/false))) {
     open = &*opened;
   }
   Original first;
-  if (open != nullptr) first = {true, open->size(), {}};
+  std::int64_t modified = 0;
+  if (open != nullptr) {
+    first.existed = true;
+    first.size = first.sizeNow = open->size();
+    // The journal hears of a file before the run first changes it.
+    modified = open->modificationTimeAtFirstOpen();
+  }
   Entry touchedEntry;
   touchedEntry.kind = Kind::touched;
   touchedEntry.place = key.first;
   touchedEntry.name = key.second;
   touchedEntry.existed = first.existed;
   touchedEntry.size = first.size;
+  touchedEntry.modified = modified;
   stage(touchedEntry);
   Original& kept = originals_[static_cast<std::size_t>(key.first)].emplace(key.second, first).first->second;
   if (open != nullptr && first.size <= kKeptWhole) keep(key, kept, 0, first.size, *open);
@@ -179,14 +116,15 @@ void ChangeJournal::keep(const Key& key, Original& file, std::int64_t from, std:
   if (at < to) gaps.emplace_back(at, to);
 
   for (const auto& [start, end] : gaps) {
-    Entry entry;
-    entry.kind = Kind::originalBytes;
-    entry.place = key.first;
-    entry.name = key.second;
-    entry.offset = start;
-    // A named copy: clang before 16 cannot capture a structured binding.
-    std::int64_t readFrom = start;
-    stage(entry, static_cast<std::size_t>(end - start), [&](std::span<std::uint8_t> room) { read.read(readFrom, room); });
+    for (std::int64_t piece = start; piece < end; piece += kCopyPiece) {
+      Entry entry;
+      entry.kind = Kind::originalBytes;
+      entry.place = key.first;
+      entry.name = key.second;
+      entry.offset = piece;
+      std::int64_t length = std::min(kCopyPiece, end - piece);
+      stage(entry, static_cast<std::size_t>(length), [&](std::span<std::uint8_t> room) { read.read(piece, room); });
+    }
     file.kept.emplace_back(start, end);
   }
   // In order, and touching ranges joined, so that one range answers covers().
@@ -202,61 +140,89 @@ void ChangeJournal::keep(const Key& key, Original& file, std::int64_t from, std:
   file.kept = std::move(joined);
 }
 
+void ChangeJournal::noteWriting(const Key& key, Original& file) {
+  Entry writing;
+  writing.kind = Kind::writing;
+  writing.place = key.first;
+  writing.name = key.second;
+  stage(writing);
+  file.writing = true;
+}
+
+void ChangeJournal::settleAll() {
+  for (std::size_t place = 0; place < originals_.size(); ++place) {
+    for (auto& [name, file] : originals_[place]) {
+      if (!file.writing) continue;
+      Entry settled;
+      settled.kind = Kind::settled;
+      settled.place = static_cast<Place>(place);
+      settled.name = name;
+      settled.size = file.sizeNow;
+      stage(settled);
+      file.writing = false;
+    }
+  }
+}
+
 void ChangeJournal::stage(Entry entry, std::size_t dataLength, const std::function<void(std::span<std::uint8_t>)>& fill) {
   if (entry.place == Place::current && !recordedCurrentDirectory_) {
     // The next run may start elsewhere: it needs the absolute path.
     Entry where;
     where.kind = Kind::currentDirectory;
-    SystemCalls::Result found = files_.system().currentDirectory(where.name);
-    if (!found.ok()) {
-      throw RunFailure(failure::numberForErrno(found.error),
-                       "cannot keep the original of HULLSPEC.DAT in the current directory: " +
-                           files_.system().describe(found.error));
-    }
+    where.name = files_.currentDirectory();
     recordedCurrentDirectory_ = true;
     stage(where);
   }
   entry.dataLength = static_cast<std::int64_t>(dataLength);
+  // The writer holds itself to the reader's rule: what it refuses here the
+  // next run would refuse to undo.
+  if (std::string problem = rule_.accept(entry); !problem.empty()) {
+    throw std::logic_error("the journal refuses its own entry: " + problem);
+  }
   entry.dataAt = journalSize_ + static_cast<std::int64_t>(pending_.size()) + journal::dataOffsetInEntry(entry);
   journal::appendEntry(pending_, entry, dataLength, fill);
   pendingEntries_.push_back(std::move(entry));
+  if (static_cast<std::int64_t>(pending_.size()) >= kCopyPiece) writeStaged();
 }
 
-// What the change about to be made needs goes to the disk, in one sync.
-void ChangeJournal::flush() {
-  if (pendingEntries_.empty()) return;
-  std::int64_t newSize = journalSize_ + static_cast<std::int64_t>(pending_.size());
-  if (!journal_) {
-    create(newSize);
-  } else {
-    journal_->write(journalSize_, pending_);
-    journal_->write(0, journal::encodeHeader(newSize));
-    journal_->sync();
-  }
-  journalSize_ = newSize;
+void ChangeJournal::writeStaged() {
+  if (stage_ == JournalStage::clean) create();
+  journal_->write(journalSize_, pending_);
+  journalSize_ += static_cast<std::int64_t>(pending_.size());
+  entriesWritten_ += static_cast<std::uint32_t>(pendingEntries_.size());
   for (Entry& entry : pendingEntries_) entries_.push_back(std::move(entry));
   pendingEntries_.clear();
   pending_.clear();
 }
 
-void ChangeJournal::create(std::int64_t size) {
+void ChangeJournal::create() {
   std::string temporary(kTemporaryName);
-  creating_ = true;
-  File file = *files_.openEntry(gameDirectory_, temporary, /*create=*/true);
-  if (file.size() > 0) file.cutTo(0);  // left by a run that died while it wrote it
-  std::vector<std::uint8_t> bytes = journal::encodeHeader(size);
-  bytes.insert(bytes.end(), pending_.begin(), pending_.end());
-  file.write(0, bytes);
-  file.sync();
-  file.close();
-  std::string name(kName);
-  files_.rename(gameDirectory_, temporary, name);
-  named_ = true;
-  journal_ = files_.openEntry(gameDirectory_, name, /*create=*/false);
-  if (!journal_) {
-    throw RunFailure(failure::kPathNotFound, "cannot open " + gameDirectory_ + name + ": it vanished");
+  stage_ = JournalStage::creating;
+  journal_ = *files_.openEntry(gameDirectory_, temporary, /*create=*/true);
+  if (journal_->size() > 0) journal_->cutTo(0);  // left by a run that died while it wrote it
+  journal_->write(0, journal::emptyJournal());
+}
+
+// What the change about to be made needs goes to the disk: the entries, then
+// the header that counts them, each synced.
+void ChangeJournal::flush(Durability durability) {
+  if (pendingEntries_.empty()) return;
+  if (durability == Durability::unsynced && stage_ == JournalStage::open) {
+    writeStaged();
+    return;
   }
-  syncDirectory(files_, gameDirectory_);
+  writeStaged();
+  if (stage_ == JournalStage::open) journal_->sync();
+  ++batch_;
+  journal::Header header{batch_, entriesWritten_, journalSize_};
+  journal_->write(journal::headerSlotAt(batch_), journal::encodeHeaderSlot(header));
+  journal_->sync();
+  if (stage_ == JournalStage::creating) {
+    // The file is complete under its temporary name: named, it is found.
+    files_.rename(gameDirectory_, std::string(kTemporaryName), std::string(kName));
+    stage_ = JournalStage::open;
+    files_.syncDirectory(gameDirectory_);
+  }
 }
 
 void ChangeJournal::beforeWrite(File& file, std::int64_t offset, std::size_t length) {
@@ -264,32 +230,49 @@ void ChangeJournal::beforeWrite(File& file, std::int64_t offset, std::size_t len
   if (file.access() == OpenAccess::readOnly || length == 0) return;
   std::int64_t end = offset + static_cast<std::int64_t>(length);
   // Most writes go to a file already kept as far as they reach, or behind
-  // its original end: nothing to do.
+  // its original end: no batch.
   auto known = bySlot_.find(file.slot());
-  if (known != bySlot_.end() && known->second->covers(offset, end)) return;
+  if (known != bySlot_.end() && known->second->covers(offset, end)) {
+    Original& first = *known->second;
+    first.sizeNow = std::max(first.sizeNow, end);
+    if (first.writing) return;
+    noteWriting({placeOf(file.directory()), std::string(file.name())}, first);
+    flush(Durability::unsynced);
+    return;
+  }
   Key key{placeOf(file.directory()), std::string(file.name())};
+  settleAll();
   Original& first = original(key, &file);
   bySlot_[file.slot()] = &first;
   keep(key, first, offset, end, file);
+  noteWriting(key, first);
+  first.sizeNow = std::max(first.sizeNow, end);
   flush();
 }
 
 void ChangeJournal::beforeCut(File& file, std::int64_t size) {
   if (file.access() == OpenAccess::readOnly) return;
   Key key{placeOf(file.directory()), std::string(file.name())};
-  keep(key, original(key, &file), size, file.size(), file);
+  settleAll();
+  Original& first = original(key, &file);
+  bySlot_[file.slot()] = &first;
+  keep(key, first, size, file.size(), file);
+  noteWriting(key, first);
+  first.sizeNow = size;
   flush();
 }
 
 void ChangeJournal::beforeCreate(const std::string& directory, const std::string& entry) {
   Place place = placeOf(directory);
   if (touched(place, entry) != nullptr) return;
-  Entry touched;
-  touched.kind = Kind::touched;
-  touched.place = place;
-  touched.name = entry;
-  stage(touched);
-  originals_[static_cast<std::size_t>(place)].emplace(entry, Original{});
+  settleAll();
+  Entry created;
+  created.kind = Kind::touched;
+  created.place = place;
+  created.name = entry;
+  stage(created);
+  Original& first = originals_[static_cast<std::size_t>(place)].emplace(entry, Original{}).first->second;
+  noteWriting({place, entry}, first);
   flush();
 }
 
@@ -297,6 +280,7 @@ void ChangeJournal::beforeRemove(const std::string& directory, const std::string
   Place place = placeOf(directory);
   std::optional<File> file = files_.openEntry(directory, entry, /*create=*/false);
   if (!file) return;  // nothing to remove, nothing to undo
+  settleAll();
   Key key{place, entry};
   Original& first = original(key, &*file);
   keep(key, first, 0, first.size, *file);
@@ -312,6 +296,7 @@ void ChangeJournal::beforeRemove(const std::string& directory, const std::string
 void ChangeJournal::beforeRename(const std::string& directory, const std::string& fromEntry,
                                  const std::string& toEntry) {
   Place place = placeOf(directory);
+  settleAll();
   original({place, fromEntry}, nullptr);
   // A target that is there is replaced: it is kept as if removed.
   beforeRemove(directory, toEntry);
@@ -324,63 +309,72 @@ void ChangeJournal::beforeRename(const std::string& directory, const std::string
   flush();
 }
 
-void ChangeJournal::syncFiles() {
-  UndoPlaces places{gameDirectory_, currentDirectory_};
-  syncEverything(files_, places, entries_);
-}
-
-void ChangeJournal::commit() {
-  if (!journal_) return;
-  syncFiles();
-  removeJournal(files_, gameDirectory_, *journal_, [this] {
-    committed_ = true;
-    creating_ = named_ = false;
-  });
-  journal_.reset();
-  entries_.clear();
-  for (auto& files : originals_) files.clear();
-  bySlot_.clear();
-  creating_ = named_ = false;
+std::string ChangeJournal::commit() {
+  if (stage_ == JournalStage::clean) {
+    stage_ = JournalStage::committed;
+    return {};
+  }
+  if (stage_ != JournalStage::open) throw std::logic_error("a commit of a journal that is not open");
+  journal::syncEntries(files_, {gameDirectory_, currentDirectory_}, entries_);
+  // The descriptor stays open until the journal is gone: should the removal
+  // fail, the undo still reads it.
+  files_.removeIfPresent(gameDirectory_, std::string(kName));
+  stage_ = JournalStage::committed;
+  std::string warning;
+  try {
+    files_.syncDirectory(gameDirectory_);
+  } catch (const RunFailure& failure) {
+    warning = std::string("syncing the directory failed: ") + failure.what();
+  }
+  forget();
+  return warning;
 }
 
 void ChangeJournal::undo() {
-  if (!journal_) {
+  if (stage_ == JournalStage::creating) {
     // Cut off while it was made: nothing was changed yet.
-    std::string_view name = named_ ? kName : kTemporaryName;
-    if (creating_) files_.removeIfPresent(gameDirectory_, std::string(name));
-    creating_ = named_ = false;
+    files_.removeIfPresent(gameDirectory_, std::string(kTemporaryName));
+    stage_ = JournalStage::undone;
+    forget();
     return;
   }
-  UndoPlaces places{gameDirectory_, currentDirectory_};
-  // The run changed the files through a file system of its own, so what this
-  // one remembers of them (their sizes, from a recovery at start-up) is out of
-  // date: the undo asks the files themselves.
-  FileSystem asTheyAre(files_.system());
-  undoAll(asTheyAre, places, entries_, *journal_);
-  removeJournal(files_, gameDirectory_, *journal_);
-  journal_.reset();
-  entries_.clear();
-  for (auto& files : originals_) files.clear();
-  bySlot_.clear();
-  creating_ = named_ = false;
+  if (stage_ != JournalStage::open) return;
+  // Marked first, so that a recovery after this undo is cut off does not take
+  // its writes for another program's. Without the mark the undo still runs.
+  try {
+    Entry undoing;
+    undoing.kind = Kind::undoing;
+    stage(undoing);
+    writeStaged();
+    journal_->sync();
+  } catch (const RunFailure&) {
+  }
+  // The run changed the files through a file system of its own, so what
+  // this one remembers of them (their sizes) is out of date: the undo asks
+  // the files themselves.
+  FileSystem asTheyAre(system_);
+  journal::undoEntries(asTheyAre, {gameDirectory_, currentDirectory_}, entries_, *journal_);
+  files_.removeIfPresent(gameDirectory_, std::string(kName));
+  stage_ = JournalStage::undone;
+  forget();
+  files_.syncDirectory(gameDirectory_);
 }
 
-bool undoInterruptedTurn(FileSystem& files, const std::string& gameDirectory) {
-  std::optional<File> journalFile = files.openEntry(gameDirectory, std::string(ChangeJournal::kName), false);
-  if (!journalFile) return false;
-  journal::Contents contents = journal::readJournal(*journalFile);
-
-  // Entries in the current directory count only behind the path they need.
-  UndoPlaces places{gameDirectory, std::nullopt};
-  std::vector<Entry> entries;
-  for (Entry& entry : contents.entries) {
-    if (entry.kind == Kind::currentDirectory && !places.current) places.current = entry.name;
-    if (entry.place == Place::current && !places.current) break;
-    entries.push_back(std::move(entry));
+void ChangeJournal::forget() {
+  if (journal_) {
+    // The journal is gone from the directory: a late error of its
+    // descriptor changes nothing.
+    try {
+      journal_->close();
+    } catch (const RunFailure&) {
+    }
+    journal_.reset();
   }
-  undoAll(files, places, entries, *journalFile);
-  removeJournal(files, gameDirectory, *journalFile);
-  return true;
+  entries_.clear();
+  pendingEntries_.clear();
+  pending_.clear();
+  for (auto& files : originals_) files.clear();
+  bySlot_.clear();
 }
 
 }  // namespace zorvik

@@ -15,6 +15,7 @@
 #include "gamefiles/state_contents.h"
 #include "gamefiles/tool_failure.h"
 #include "journal/change_journal.h"
+#include "journal/interrupted_turn.h"
 #include "platform/console.h"
 #include "platform/file_system.h"
 #include "platform/platform_conventions.h"

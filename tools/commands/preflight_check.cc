@@ -118,8 +118,8 @@ class Check {
 
   static std::string printable(const std::string& entry) { return shownText(Json(utf8FromBytes(entry))); }
 
-  // A host file that is a symbolic link out of the game directory: the turn
-  // reads and writes where it leads.
+  // A host file that is a symbolic link out of the game directory: what it
+  // leads to is not the game's, and other programs may change it there.
   void warnOfLinkOut(const Row& row) {
     namespace fs = std::filesystem;
     std::error_code error;
@@ -130,7 +130,7 @@ class Check {
     std::string inside = withSeparator(directory.string());
     if (!error && target.string().compare(0, inside.size(), inside) == 0) return;
     finding(Level::warning, row.name + " is a symbolic link that leads out of the game directory (to " +
-                                printable(target.string()) + "): the turn reads and writes there");
+                                printable(target.string()) + "): keep the game's files in the game directory");
   }
 
   // The turn on the copy decides; a row that foresaw a stop the turn does
