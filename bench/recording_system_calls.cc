@@ -103,6 +103,14 @@ SystemCalls::Result RecordingSystemCalls::modificationTime(const std::string& pa
   return note("modificationTime", -1, path, 0, 0, real_.modificationTime(path));
 }
 
+SystemCalls::Result RecordingSystemCalls::setModificationTime(int fd, std::int64_t nanoseconds) {
+  return note("setModificationTime", fd, pathOf(fd), nanoseconds, 0, real_.setModificationTime(fd, nanoseconds));
+}
+
+SystemCalls::Result RecordingSystemCalls::isSymbolicLink(const std::string& path) {
+  return note("isSymbolicLink", -1, path, 0, 0, real_.isSymbolicLink(path));
+}
+
 SystemCalls::Result RecordingSystemCalls::currentDirectory(std::string& path) {
   Result result = real_.currentDirectory(path);
   return note("currentDirectory", -1, path, 0, 0, result);

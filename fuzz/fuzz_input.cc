@@ -1,6 +1,7 @@
 #include "fuzz_input.h"
 
 #include <algorithm>
+#include <optional>
 
 namespace zorvik::fuzz {
 
@@ -85,10 +86,14 @@ void writeJournalEntry(ByteWriter& output, const journal::Entry& entry, std::spa
 }
 
 void appendToJournal(Bytes& journalBytes, const Bytes& encodedEntry) {
-  if (journalBytes.size() < journal::kHeaderSize) journalBytes.resize(journal::kHeaderSize, 0);
+  if (journalBytes.size() < journal::kHeaderSize) journalBytes = journal::emptyJournal();
+  std::uint16_t version = 0;
+  std::optional<journal::Header> counted = journal::decodeHeaderSlot(
+      std::span(journalBytes).subspan(journal::kHeaderSlotSize, journal::kHeaderSlotSize), version);
   journalBytes.insert(journalBytes.end(), encodedEntry.begin(), encodedEntry.end());
-  Bytes header = journal::encodeHeader(static_cast<std::int64_t>(journalBytes.size()));
-  std::copy(header.begin(), header.end(), journalBytes.begin());
+  journal::Header header{1, counted ? counted->entries + 1 : 1, static_cast<std::int64_t>(journalBytes.size())};
+  auto slot = journal::encodeHeaderSlot(header);
+  std::copy(slot.begin(), slot.end(), journalBytes.begin() + journal::headerSlotAt(header.batch));
 }
 
 }  // namespace zorvik::fuzz

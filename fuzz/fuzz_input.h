@@ -8,7 +8,7 @@
 #include <string_view>
 #include <vector>
 
-#include "state/journal_entry.h"
+#include "journal/journal_entry.h"
 
 namespace zorvik::fuzz {
 

@@ -19,7 +19,9 @@
 #include "fuzz_place.h"
 #include "gamekit/game_builder.h"
 #include "platform/run_failure.h"
-#include "state/change_journal.h"
+#include "journal/change_journal.h"
+#include "journal/interrupted_turn.h"
+#include "journal/journal_reader.h"
 
 namespace zorvik::fuzz {
 namespace {
@@ -88,7 +90,7 @@ void writeCase(const FuzzPlace& place, const JournalCase& made) {
 }
 
 // The entries read are the journal's own bytes, one after the other.
-void checkRead(const Bytes& journalBytes, const journal::Contents& contents) {
+void checkRead(const Bytes& journalBytes, const journal::JournalContents& contents) {
   std::size_t at = journal::kHeaderSize;
   for (const Entry& entry : contents.entries) {
     require(entry.dataAt >= 0 && entry.dataLength >= 0 &&
@@ -106,7 +108,7 @@ void checkRead(const Bytes& journalBytes, const journal::Contents& contents) {
 
 // The entries that an undo acts on: those in the current directory only
 // behind the entry that says where it is.
-std::vector<Entry> usedEntries(const journal::Contents& contents, std::optional<std::string>& current) {
+std::vector<Entry> usedEntries(const journal::JournalContents& contents, std::optional<std::string>& current) {
   std::vector<Entry> used;
   for (const Entry& entry : contents.entries) {
     if (entry.kind == Kind::currentDirectory && !current) current = entry.name;
@@ -147,7 +149,7 @@ void checkJournal(const JournalCase& made) {
   ConfinedSystemCalls calls(place);
   FileSystem files(calls);
 
-  journal::Contents contents;
+  journal::JournalContents contents;
   bool readable = true;
   {
     std::optional<File> file = files.openEntry(place.game, std::string(ChangeJournal::kName), false);

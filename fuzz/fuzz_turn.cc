@@ -14,7 +14,8 @@
 #include "platform/testing/fixed_clock.h"
 #include "platform/testing/scripted_random.h"
 #include "run/run_driver.h"
-#include "state/change_journal.h"
+#include "journal/change_journal.h"
+#include "journal/interrupted_turn.h"
 
 namespace zorvik::fuzz {
 namespace {

@@ -15,7 +15,8 @@
 #include "platform/testing/fixed_clock.h"
 #include "platform/testing/scripted_random.h"
 #include "run/run_driver.h"
-#include "state/change_journal.h"
+#include "journal/change_journal.h"
+#include "journal/journal_reader.h"
 #include "support/busy_game.h"
 
 namespace zorvik::fuzz {
@@ -120,7 +121,7 @@ std::vector<std::pair<std::string, Bytes>> damagedSeeds() {
 
 struct Crash {
   GameFiles left;
-  journal::Contents contents;
+  journal::JournalContents contents;
   Bytes journalBytes;
 };
 

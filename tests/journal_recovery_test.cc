@@ -7,9 +7,10 @@
 #include "platform/byte_text.h"
 #include "platform/file_system.h"
 #include "platform/run_failure.h"
-#include "state/change_journal.h"
-#include "state/checksum.h"
-#include "state/journal_entry.h"
+#include "journal/change_journal.h"
+#include "journal/checksum.h"
+#include "journal/journal_entry.h"
+#include "journal/journal_reader.h"
 #include "support/foundation_helpers.h"
 #include "support/game_test.h"
 
@@ -40,6 +41,14 @@ Entry originalBytes(std::string name, std::int64_t offset) {
   return entry;
 }
 
+Entry writing(Place place, std::string name) {
+  Entry entry;
+  entry.kind = Kind::writing;
+  entry.place = place;
+  entry.name = std::move(name);
+  return entry;
+}
+
 Entry currentDirectoryIs(std::string path) {
   Entry entry;
   entry.kind = Kind::currentDirectory;
@@ -47,32 +56,35 @@ Entry currentDirectoryIs(std::string path) {
   return entry;
 }
 
-// A journal as a run writes it: the header with the size of the entries,
-// then the entries with their data.
+// A journal as a run writes it: the header counting the entries, then the
+// entries with their data.
 struct JournalBytes {
-  Bytes bytes = journal::encodeHeader(static_cast<std::int64_t>(journal::kHeaderSize));
+  std::vector<Bytes> encoded;
+  Bytes bytes = journal::encodeJournal({});
   std::vector<std::size_t> ends;  // where each entry ends
 
   JournalBytes& add(const Entry& entry, const Bytes& data = {}) {
-    Bytes encoded = journal::encodeEntry(entry, data);
-    bytes.insert(bytes.end(), encoded.begin(), encoded.end());
+    encoded.push_back(journal::encodeEntry(entry, data));
+    bytes = journal::encodeJournal(encoded);
     ends.push_back(bytes.size());
-    Bytes header = journal::encodeHeader(static_cast<std::int64_t>(bytes.size()));
-    std::copy(header.begin(), header.end(), bytes.begin());
     return *this;
   }
+  // The same entries with the header counting only the first `counted`.
+  Bytes counting(std::size_t counted) const { return journal::encodeJournal(encoded, counted); }
 };
 
 class JournalRecoveryTest : public GameTest {
  protected:
   void writeJournal(const Bytes& bytes) { gamekit::writeBytes(pathOf("ZORVIK.JNL"), bytes); }
 
-  // The entries that a run would act on.
-  std::vector<Entry> entriesOf(const Bytes& bytes) {
+  // What a run would make of the journal.
+  journal::JournalContents contentsOf(const Bytes& bytes) {
     writeJournal(bytes);
     FileSystem files(system);
     File file = *files.openEntry(gameDirectory, "ZORVIK.JNL", false);
-    return journal::readJournal(file).entries;
+    journal::JournalContents contents = journal::readJournal(file);
+    file.close();
+    return contents;
   }
 
   // A journal of three entries for ZORVIK.DAT, and the ZORVIK.DAT it puts back.
@@ -85,59 +97,84 @@ class JournalRecoveryTest : public GameTest {
   }
 };
 
-TEST_F(JournalRecoveryTest, DamagedJournalCountsUpToItsLastWholeEntry) {
+// Only what lies past the entries the header counts may be cut off or torn:
+// a batch whose change never happened. Anything else is damage.
+TEST_F(JournalRecoveryTest, DamageInsideTheCountedEntriesMakesTheJournalUntrusted) {
   const JournalBytes journal = threeEntries();
   const Bytes& whole = journal.bytes;
-  const std::size_t lastEntry = journal.ends[1];  // where the third entry begins
+  const std::size_t secondEnds = journal.ends[1];
   struct Case {
     const char* label;
     std::function<Bytes()> damage;
-    std::size_t entries;
+    std::size_t entries;  // counted entries believed; SIZE_MAX: not trusted
+    bool torn;
   };
+  const std::size_t untrusted = SIZE_MAX;
   const std::vector<Case> cases = {
-      {"whole", [&] { return whole; }, 3},
-      {"last entry cut in half", [&] { return Bytes(whole.begin(), whole.end() - 1500); }, 2},
+      {"whole", [&] { return whole; }, 3, false},
       {"garbage behind the last entry", [&] {
          Bytes bytes = whole;
          bytes.insert(bytes.end(), {9, 9, 9, 9, 9, 9, 9, 9, 9, 9, 9, 9});
          return bytes;
-       }, 3},
-      {"header counting two entries", [&] {
-         Bytes bytes = whole;
-         Bytes header = journal::encodeHeader(static_cast<std::int64_t>(lastEntry));
-         std::copy(header.begin(), header.end(), bytes.begin());
+       }, 3, true},
+      {"a batch past the count cut in half", [&] {
+         Bytes bytes = journal.counting(2);
+         bytes.resize(bytes.size() - 1500);
          return bytes;
-       }, 2},
-      {"header torn while its size was rewritten", [&] {
-         Bytes bytes = whole;
-         bytes[9] ^= 0x40;
-         return bytes;
-       }, 3},
+       }, 2, true},
+      {"a whole batch past the count", [&] { return journal.counting(2); }, 2, false},
+      {"last counted entry cut in half", [&] { return Bytes(whole.begin(), whole.end() - 1500); }, untrusted, false},
+      {"cut at the end of the second entry", [&] { return Bytes(whole.begin(), whole.begin() + static_cast<std::ptrdiff_t>(secondEnds)); }, untrusted, false},
       {"a byte of the second entry flipped", [&] {
          Bytes bytes = whole;
-         bytes[lastEntry - 100] ^= 1;
+         bytes[secondEnds - 100] ^= 1;
          return bytes;
-       }, 1},
+       }, untrusted, false},
+      {"the header torn", [&] {
+         Bytes bytes = whole;
+         bytes[journal::kHeaderSlotSize + 17] ^= 0x40;
+         return bytes;
+       }, untrusted, false},
+      {"older format", [&] {
+         Bytes bytes = whole;
+         bytes[7] = 1;
+         return bytes;
+       }, untrusted, false},
   };
   for (const Case& c : cases) {
     SCOPED_TRACE(c.label);
-    EXPECT_EQ(entriesOf(c.damage()).size(), c.entries);
+    journal::JournalContents contents = contentsOf(c.damage());
+    if (c.entries == untrusted) {
+      EXPECT_NE(contents.problem, "");
+      continue;
+    }
+    EXPECT_EQ(contents.problem, "");
+    EXPECT_EQ(contents.entries.size(), c.entries);
+    EXPECT_EQ(contents.tornTail, c.torn);
   }
 }
 
-TEST_F(JournalRecoveryTest, EntryThatNoRunWritesEndsTheJournal) {
+TEST_F(JournalRecoveryTest, EntryThatNoRunWritesMakesTheJournalUntrusted) {
+  Entry logAsItWas = touched(Place::game, "ZORVIK.LOG", true, 100);
+  Entry bytesAtTwoToThe32 = originalBytes("ZORVIK.LOG", std::int64_t{1} << 32);
   const std::vector<std::pair<const char*, Entry>> strange = {
       {"a path for a name", touched(Place::game, "../PDATA.HST", true, 5)},
       {"a separator in a name", touched(Place::game, "sub/PDATA.HST", true, 5)},
+      {"a file no turn touches", touched(Place::game, "PLAYER3.RST", true, 5)},
+      {"the journal itself", touched(Place::game, "ZORVIK.JNL", true, 5)},
       {"another file in the current directory", touched(Place::current, "PDATA.HST", false, 0)},
       {"a relative current directory", currentDirectoryIs("games/one/")},
+      {"a current directory stepping up", currentDirectoryIs("/games/../etc/")},
+      {"a size of 2^62", touched(Place::game, "ZORVIK.LOG", true, std::int64_t{1} << 62)},
+      {"a size of 2^63 - 1", touched(Place::game, "ZORVIK.LOG", true, INT64_MAX)},
+      {"original bytes far outside the file", bytesAtTwoToThe32},
       {"a negative size", touched(Place::game, "PDATA.HST", true, -1)},
   };
   for (const auto& [label, entry] : strange) {
     SCOPED_TRACE(label);
     JournalBytes journal;
-    journal.add(touched(Place::game, "ZORVIK.DAT", true, 6000)).add(entry).add(touched(Place::game, "SHIP.HST", false, 0));
-    EXPECT_EQ(entriesOf(journal.bytes).size(), 1u);
+    journal.add(touched(Place::game, "ZORVIK.DAT", true, 6000)).add(logAsItWas).add(entry);
+    EXPECT_NE(contentsOf(journal.bytes).problem, "");
   }
 }
 
@@ -149,9 +186,12 @@ TEST_F(JournalRecoveryTest, InterruptedTurnIsPutBackBeforeTheTurnIsPlayed) {
   JournalBytes journal;
   journal.add(touched(Place::game, "ZORVIK.DAT", true, 6000))
       .add(originalBytes("ZORVIK.DAT", 0), data)
+      .add(writing(Place::game, "ZORVIK.DAT"))
       .add(touched(Place::game, "CLOAKC.HST", false, 0))
+      .add(writing(Place::game, "CLOAKC.HST"))
       .add(currentDirectoryIs(currentDirectory))
-      .add(touched(Place::current, "HULLSPEC.DAT", false, 0));
+      .add(touched(Place::current, "HULLSPEC.DAT", false, 0))
+      .add(writing(Place::current, "HULLSPEC.DAT"));
   Bytes torn = journal::encodeEntry(touched(Place::game, "PDATA.HST", false, 0), {});
   journal.bytes.insert(journal.bytes.end(), torn.begin(), torn.begin() + 10);
   writeJournal(journal.bytes);

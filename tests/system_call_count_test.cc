@@ -71,11 +71,13 @@ TEST_F(SystemCallCountTest, TurnOfAFixedGameMakesExactlyTheCallsItNeeds) {
       {"SHIPXY.HST", {2, 1, 1}},
       {"HULLSPEC.DAT", {1, 1, 0}},
       {"ZORVIK.LOG", {2, 1, 1}},  // its last bytes (none: it is new), then the entry
-      // made with the entry for the first change; then one write of the new
-      // entries and one of the header for each of the nine files changed
-      // next, and for the second ship
-      {"ZORVIK.JN~", {1, 0, 1}},
-      {"ZORVIK.JNL", {1, 0, 20}},
+      // opened once and kept open under its final name: its empty header,
+      // the entries for the first change and their header, then the new
+      // entries and the header for each of the nine files changed next and
+      // for the second ship, and for each file the first write after a
+      // batch that needs no batch of its own
+      {"ZORVIK.JN~", {1, 0, 39}},
+      {"ZORVIK.JNL", {0, 0, 0}},  // the look for a journal to recover
   };
   EXPECT_EQ(traffic, expected);
   EXPECT_EQ(others[Operation::list], 1) << "the game directory, once, for the files a new game lacks";

@@ -7,7 +7,7 @@
 #include "platform/failure_numbers.h"
 #include "platform/testing/crashing_system_calls.h"
 #include "run/run_driver.h"
-#include "state/change_journal.h"
+#include "journal/change_journal.h"
 #include "support/busy_game.h"
 #include "support/foundation_helpers.h"
 #include "support/game_test.h"
@@ -189,7 +189,7 @@ TEST_P(TurnCrashTest, NextRunAfterACrashAnywhereEndsAsOneWholeTurn) {
       Outcome next = turnWith(clean);
       ++runs;
       EXPECT_EQ(next.diagnostics.find(kRecovered) != std::string::npos, journalLeft) << next.diagnostics;
-      EXPECT_EQ(differences(both(), turnStands ? twoTurns : oneTurn), "");
+      EXPECT_EQ(differences(both(), turnStands ? twoTurns : oneTurn), "") << next.diagnostics;
     }
   }
   std::printf("crash test (%s): %zu calls, %d crashed runs, each followed by a normal run\n",

@@ -102,6 +102,20 @@ void File::sync() {
   if (!result.ok()) fail("sync", result.error, OpenAccess::writeOnly);
 }
 
+std::int64_t File::modificationTime() {
+  SystemCalls::Status status = system_->status(descriptor_);
+  if (!status.ok()) {
+    throw RunFailure(failure::numberForErrno(status.error),
+                     "cannot look at " + slot_->path + ": " + system_->describe(status.error));
+  }
+  return status.modified;
+}
+
+void File::setModificationTime(std::int64_t nanoseconds) {
+  SystemCalls::Result result = system_->setModificationTime(descriptor_, nanoseconds);
+  if (!result.ok()) fail("set the time of", result.error, OpenAccess::writeOnly);
+}
+
 void File::close() {
   if (descriptor_ < 0) return;
   SystemCalls::Result result = system_->close(std::exchange(descriptor_, -1));

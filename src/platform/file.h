@@ -19,6 +19,8 @@ struct FileSlot {
   std::string path;
   std::size_t nameStart = 0;  // where the entry's name begins in path
   std::int64_t size = -1;
+  // The file's modification time when its size was last asked.
+  std::int64_t modified = 0;
 };
 
 // Told of every change to a file before it is made, so that a journal can
@@ -65,6 +67,10 @@ class File {
   void cutTo(std::int64_t size);
   // Waits until what was written is on the disk.
   void sync();
+  // When the file was last modified, in nanoseconds of the system's clock;
+  // and the same set, as an undo puts it back.
+  std::int64_t modificationTime();
+  void setModificationTime(std::int64_t nanoseconds);
   // Closing can report a delayed write error, so callers close explicitly;
   // the destructor only cleans up after a failure.
   void close();
@@ -73,6 +79,9 @@ class File {
   std::string_view directory() const { return std::string_view(slot_->path).substr(0, slot_->nameStart); }
   std::string_view name() const { return std::string_view(slot_->path).substr(slot_->nameStart); }
   const FileSlot* slot() const { return slot_; }
+  // The time the file had when the run first opened it, before any change
+  // of its own: asked once with its size.
+  std::int64_t modificationTimeAtFirstOpen() const { return slot_->modified; }
   OpenAccess access() const { return access_; }
 
  private:

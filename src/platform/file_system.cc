@@ -62,6 +62,7 @@ std::optional<File> FileSystem::openSlot(FileSlot& slot, Create create) {
       throw RunFailure(failure::kAccessDenied, "cannot open " + path + ": " + std::string(refused));
     }
     slot.size = status.size;
+    slot.modified = status.modified;
   }
   return File(system_, descriptor, slot, granted, refusal, slot.size, observer_);
 }
@@ -168,8 +169,14 @@ void FileSystem::renameEntry(const std::string& directory, const std::string& fr
 }
 
 std::optional<File> FileSystem::openEntry(const std::string& directory, const std::string& entry, bool create) {
-  std::optional<File> file = openPath(directory, entry, create ? Create::yes : Create::no);
-  if (file && create) noteCreated(directory, entry);
+  if (!create) return openPath(directory, entry, Create::no);
+  // Only a file that is not there yet is created: the observer is told then.
+  if (observer_ != nullptr) {
+    if (std::optional<File> file = openPath(directory, entry, Create::no)) return file;
+    observer_->beforeCreate(directory, entry);
+  }
+  std::optional<File> file = openPath(directory, entry, Create::yes);
+  noteCreated(directory, entry);
   return file;
 }
 
@@ -195,6 +202,35 @@ std::int64_t FileSystem::modificationTime(const std::string& directory, const st
     throw RunFailure(failure::numberForErrno(time.error), "cannot look at " + path + ": " + system_.describe(time.error));
   }
   return time.value;
+}
+
+bool FileSystem::isSymbolicLink(const std::string& directory, const std::string& entry) {
+  std::string path = directory + entry;
+  SystemCalls::Result link = system_.isSymbolicLink(path);
+  if (!link.ok() && (link.error == ENOENT || link.error == ENOTDIR)) return false;
+  if (!link.ok()) {
+    throw RunFailure(failure::numberForErrno(link.error), "cannot look at " + path + ": " + system_.describe(link.error));
+  }
+  return link.value == 1;
+}
+
+void FileSystem::syncDirectory(const std::string& directory) {
+  SystemCalls::Result synced = system_.syncDirectory(directory);
+  if (!synced.ok()) {
+    throw RunFailure(failure::numberForErrno(synced.error),
+                     "cannot sync the directory " + (directory.empty() ? std::string(".") : directory) + ": " +
+                         system_.describe(synced.error));
+  }
+}
+
+std::string FileSystem::currentDirectory() {
+  std::string path;
+  SystemCalls::Result found = system_.currentDirectory(path);
+  if (!found.ok()) {
+    throw RunFailure(failure::numberForErrno(found.error),
+                     "cannot tell the current directory: " + system_.describe(found.error));
+  }
+  return path;
 }
 
 void FileSystem::noteCreated(const std::string& directory, const std::string& entry) {

@@ -30,7 +30,10 @@ namespace zorvik {
 // open.
 class FileSystem {
  public:
-  explicit FileSystem(SystemCalls& system) : system_(system) {}
+  // observer, when given, is told of every change made through this
+  // FileSystem before it is made, for as long as it lives.
+  explicit FileSystem(SystemCalls& system, ChangeObserver* observer = nullptr)
+      : system_(system), observer_(observer) {}
   // Files and the last directory point into it.
   FileSystem(const FileSystem&) = delete;
   FileSystem& operator=(const FileSystem&) = delete;
@@ -60,10 +63,12 @@ class FileSystem {
   void syncEntry(const std::string& directory, const std::string& entry);
   // When the entry was last modified, in nanoseconds of the system's clock.
   std::int64_t modificationTime(const std::string& directory, const std::string& entry);
-
-  // Every change made through this FileSystem from now on is told first.
-  void setObserver(ChangeObserver* observer) { observer_ = observer; }
-  SystemCalls& system() { return system_; }
+  // Whether the entry is a symbolic link; one that is not there is not.
+  bool isSymbolicLink(const std::string& directory, const std::string& entry);
+  // Makes the creation, removal and renaming of entries in directory durable.
+  void syncDirectory(const std::string& directory);
+  // The absolute path of the current directory, ending in a separator.
+  std::string currentDirectory();
 
  private:
   // What is known of one directory: its listing once made, a slot for every
@@ -90,7 +95,7 @@ class FileSystem {
   void noteRemoved(const std::string& directory, const std::string& entry);
 
   SystemCalls& system_;
-  ChangeObserver* observer_ = nullptr;
+  ChangeObserver* observer_;
   std::unordered_map<std::string, Directory> directories_;
   // A turn opens thousands of files in one directory: the last one asked for
   // is found without hashing its path again (map entries never move).

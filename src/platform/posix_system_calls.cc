@@ -37,6 +37,10 @@ EntryKind kindOf(mode_t mode) {
   return EntryKind::other;
 }
 
+std::int64_t nanosecondsOf(const timespec& time) {
+  return static_cast<std::int64_t>(time.tv_sec) * 1000000000 + time.tv_nsec;
+}
+
 std::string directoryOrDot(const std::string& directory) { return directory.empty() ? "." : directory; }
 
 }  // namespace
@@ -53,7 +57,7 @@ SystemCalls::Result PosixSystemCalls::open(const std::string& path, OpenAccess a
 SystemCalls::Status PosixSystemCalls::status(int fd) {
   struct stat found{};
   if (::fstat(fd, &found) != 0) return {EntryKind::other, 0, lastError()};
-  return {kindOf(found.st_mode), static_cast<std::int64_t>(found.st_size), 0};
+  return {kindOf(found.st_mode), static_cast<std::int64_t>(found.st_size), 0, nanosecondsOf(found.st_mtim)};
 }
 
 SystemCalls::Result PosixSystemCalls::readAt(int fd, std::uint8_t* buffer, std::size_t count,
@@ -162,7 +166,29 @@ SystemCalls::Result PosixSystemCalls::unlock(int handle) {
 SystemCalls::Result PosixSystemCalls::modificationTime(const std::string& path) {
   struct stat status{};
   if (::stat(path.c_str(), &status) != 0) return failureFromErrno();
-  return success(static_cast<std::int64_t>(status.st_mtim.tv_sec) * 1000000000 + status.st_mtim.tv_nsec);
+  return success(nanosecondsOf(status.st_mtim));
+}
+
+SystemCalls::Result PosixSystemCalls::setModificationTime(int fd, std::int64_t nanoseconds) {
+  timespec times[2]{};
+  times[0].tv_nsec = UTIME_OMIT;  // the access time stays
+  // Floor division: a time before the epoch still has nanoseconds in [0, 1e9).
+  std::int64_t seconds = nanoseconds / 1000000000;
+  std::int64_t rest = nanoseconds % 1000000000;
+  if (rest < 0) {
+    rest += 1000000000;
+    --seconds;
+  }
+  times[1].tv_sec = static_cast<time_t>(seconds);
+  times[1].tv_nsec = static_cast<long>(rest);
+  if (::futimens(fd, times) != 0) return failureFromErrno();
+  return success(0);
+}
+
+SystemCalls::Result PosixSystemCalls::isSymbolicLink(const std::string& path) {
+  struct stat status{};
+  if (::lstat(path.c_str(), &status) != 0) return failureFromErrno();
+  return success(S_ISLNK(status.st_mode) ? 1 : 0);
 }
 
 SystemCalls::Result PosixSystemCalls::currentDirectory(std::string& path) {

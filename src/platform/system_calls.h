@@ -32,6 +32,8 @@ class SystemCalls {
     EntryKind kind = EntryKind::file;
     std::int64_t size = 0;
     int error = 0;
+    // When the file was last modified, as modificationTime gives it.
+    std::int64_t modified = 0;
     bool ok() const { return error == 0; }
   };
 
@@ -61,6 +63,12 @@ class SystemCalls {
   // When the entry at path was last modified, in nanoseconds since the
   // system's epoch (value).
   virtual Result modificationTime(const std::string& path) = 0;
+  // Sets the open file's modification time (nanoseconds as above; the
+  // system may round it to its own resolution).
+  virtual Result setModificationTime(int fd, std::int64_t nanoseconds) = 0;
+  // Whether the entry at path is a symbolic link (or another kind of
+  // reparse point) rather than the file itself: value 1 or 0.
+  virtual Result isSymbolicLink(const std::string& path) = 0;
   // The absolute path of the current directory, ending in a separator.
   virtual Result currentDirectory(std::string& path) = 0;
   // The operating system's words for an error code.

@@ -29,6 +29,12 @@ OVERLAPPED at(std::int64_t offset) {
   return position;
 }
 
+// Ticks of 100 ns since 1601, the system's epoch.
+std::int64_t nanosecondsOf(const FILETIME& time) {
+  std::uint64_t ticks = (static_cast<std::uint64_t>(time.dwHighDateTime) << 32) | time.dwLowDateTime;
+  return static_cast<std::int64_t>(ticks) * 100;
+}
+
 bool isDirectory(const std::wstring& path) {
   DWORD attributes = GetFileAttributesW(path.c_str());
   return attributes != INVALID_FILE_ATTRIBUTES && (attributes & FILE_ATTRIBUTE_DIRECTORY) != 0;
@@ -105,7 +111,9 @@ SystemCalls::Status WindowsSystemCalls::status(int fd) {
   if (GetFileType(slot->handle) != FILE_TYPE_DISK) return {EntryKind::other, 0, 0};
   LARGE_INTEGER size{};
   if (!GetFileSizeEx(slot->handle, &size)) return {EntryKind::other, 0, lastError()};
-  return {EntryKind::file, size.QuadPart, 0};
+  FILETIME written{};
+  if (!GetFileTime(slot->handle, nullptr, nullptr, &written)) return {EntryKind::other, 0, lastError()};
+  return {EntryKind::file, size.QuadPart, 0, nanosecondsOf(written)};
 }
 
 // A transfer against the direction the descriptor was opened for fails with
@@ -250,10 +258,25 @@ SystemCalls::Result WindowsSystemCalls::modificationTime(const std::string& path
   if (int error = widePath(path, wide)) return failure(error);
   WIN32_FILE_ATTRIBUTE_DATA data{};
   if (!GetFileAttributesExW(wide.c_str(), GetFileExInfoStandard, &data)) return failure(lastError());
-  // Ticks of 100 ns since 1601, the system's epoch.
-  std::uint64_t ticks = (static_cast<std::uint64_t>(data.ftLastWriteTime.dwHighDateTime) << 32) |
-                        data.ftLastWriteTime.dwLowDateTime;
-  return success(static_cast<std::int64_t>(ticks) * 100);
+  return success(nanosecondsOf(data.ftLastWriteTime));
+}
+
+SystemCalls::Result WindowsSystemCalls::setModificationTime(int fd, std::int64_t nanoseconds) {
+  Slot* slot = slotOf(fd);
+  if (slot == nullptr) return failure(EBADF);
+  if (nanoseconds < 0) return failure(EINVAL);
+  auto ticks = static_cast<std::uint64_t>(nanoseconds / 100);
+  FILETIME written{static_cast<DWORD>(ticks & 0xffffffffu), static_cast<DWORD>(ticks >> 32)};
+  if (!SetFileTime(slot->handle, nullptr, nullptr, &written)) return failure(lastError());
+  return success(0);
+}
+
+SystemCalls::Result WindowsSystemCalls::isSymbolicLink(const std::string& path) {
+  std::wstring wide;
+  if (int error = widePath(path, wide)) return failure(error);
+  DWORD attributes = GetFileAttributesW(wide.c_str());
+  if (attributes == INVALID_FILE_ATTRIBUTES) return failure(lastError());
+  return success((attributes & FILE_ATTRIBUTE_REPARSE_POINT) != 0 ? 1 : 0);
 }
 
 SystemCalls::Result WindowsSystemCalls::currentDirectory(std::string& path) {

@@ -20,8 +20,9 @@
 #include "run/parity_check.h"
 #include "ships/freighter_cloaking.h"
 #include "ships/random_jump.h"
+#include "journal/change_journal.h"
+#include "journal/interrupted_turn.h"
 #include "state/building_registry.h"
-#include "state/change_journal.h"
 #include "state/configuration_file.h"
 
 namespace zorvik {
@@ -46,12 +47,8 @@ void reportFailure(RunContext& run, ConsoleSink& diagnostics, int number, std::s
 
 // After the trap: the game goes back to what it was before the run.
 void undoFailedTurn(ChangeJournal& journal, ConsoleSink& diagnostics) {
-  if (journal.isCommitted()) {
-    diagnostics.write("zorvik: the turn itself is complete and every file holds its result; only the last sync "
-                      "of the game directory failed\n");
-    return;
-  }
-  if (!journal.hasChanges()) return;
+  JournalStage before = journal.stage();
+  if (before != JournalStage::creating && before != JournalStage::open) return;
   try {
     journal.undo();
     diagnostics.write("zorvik: nothing of this turn is kept: every file is as it was before the run\n");
@@ -67,7 +64,9 @@ void undoFailedTurn(ChangeJournal& journal, ConsoleSink& diagnostics) {
   } catch (...) {
     diagnostics.write("zorvik: cannot put the game back");
   }
-  if (journal.isOnDisk()) {
+  if (journal.stage() == JournalStage::undone) {
+    diagnostics.write("; every file is as it was before the run, but the journal's removal may not be on the disk\n");
+  } else if (journal.stage() == JournalStage::open) {
     diagnostics.write("; ZORVIK.JNL stays, and the next run finishes putting the game back\n");
   } else {
     // Only the journal's first bytes were written: no file of the game changed.
@@ -92,14 +91,15 @@ void runPhases(RunContext& run) {
 }
 
 int runTurn(PlatformServices& services, std::string_view tail) {
-  RunContext run(services);
+  // The journal's own way to the files, which it is not told of; the run's
+  // tells it of every change from its first.
+  FileSystem journalFiles(services.system);
+  ChangeJournal journal(journalFiles, services.system);
+  RunContext run(services, &journal);
   run.console.endLine();
   run.console.print(" Executing Zorvik! ");
   run.console.print(" Parity check: ");
-  // The journal's own way to the files, which it is not told of.
-  FileSystem journalFiles(services.system);
   std::optional<DirectoryLock> lock;
-  std::optional<ChangeJournal> journal;
   // The one error trap of the run: whatever ends it early ends here, the turn
   // is undone, and the host still gets status 0 and a number to look up.
   try {
@@ -113,8 +113,7 @@ int runTurn(PlatformServices& services, std::string_view tail) {
       services.diagnostics.write("zorvik: an earlier run was cut off in the middle of a turn; the game is put back "
                                  "as it was before that run\n");
     }
-    journal.emplace(journalFiles, run.game.path(), run.current.path());
-    run.files.setObserver(&*journal);
+    journal.begin(run.game.path(), run.current.path());
     bool passed = checkParity(run);
     if (passed) {
       run.buildings.clear();
@@ -122,8 +121,13 @@ int runTurn(PlatformServices& services, std::string_view tail) {
       runPhases(run);
       writeLogEntry(run);
     }
-    run.files.setObserver(nullptr);
-    journal->commit();
+    // Once the journal is gone the turn stands: what fails after that is
+    // told, and the console ends as after any completed turn.
+    if (std::string warning = journal.commit(); !warning.empty()) {
+      services.diagnostics.write("zorvik: the turn is complete; ");
+      services.diagnostics.write(warning);
+      services.diagnostics.write("\n");
+    }
     if (passed) run.console.endLine();
     return 0;
   } catch (const RunFailure& failure) {
@@ -135,8 +139,7 @@ int runTurn(PlatformServices& services, std::string_view tail) {
   } catch (...) {
     reportFailure(run, services.diagnostics, failure::kInternalError, "internal error of an unknown kind");
   }
-  run.files.setObserver(nullptr);
-  if (journal) undoFailedTurn(*journal, services.diagnostics);
+  undoFailedTurn(journal, services.diagnostics);
   return 0;
 }
 

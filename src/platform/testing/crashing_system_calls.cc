@@ -51,6 +51,13 @@ CrashingSystemCalls::Change CrashingSystemCalls::changeOf(Change::Kind kind, con
   return change;
 }
 
+std::optional<std::filesystem::file_time_type> CrashingSystemCalls::timeOf(const std::string& path) {
+  std::error_code error;
+  auto time = std::filesystem::last_write_time(path, error);
+  if (error) return std::nullopt;
+  return time;
+}
+
 bool CrashingSystemCalls::dead() {
   ++count_;
   if (!crashed_ && count_ > crashAfter_) crash();
@@ -77,6 +84,8 @@ void CrashingSystemCalls::crash() {
     if (mode_ == Mode::tearUnsynced && i == kept && change.kind == Change::Kind::data && change.written.size() > 1) {
       Bytes half(change.written.begin(), change.written.begin() + static_cast<std::ptrdiff_t>(change.written.size() / 2));
       writeInto(change.path, change.offset, half);
+      // The data reached the disk, the file's new time had not.
+      if (change.timeBefore) std::filesystem::last_write_time(change.path, *change.timeBefore);
     }
   }
 }
@@ -88,16 +97,20 @@ void CrashingSystemCalls::undo(const Change& change) {
       if (!std::filesystem::exists(change.path)) return;
       writeInto(change.path, change.offset, change.before);
       std::filesystem::resize_file(change.path, static_cast<std::uintmax_t>(change.sizeBefore));
+      // A lost write leaves the file's time as it was, too.
+      if (change.timeBefore) std::filesystem::last_write_time(change.path, *change.timeBefore);
       return;
     case Change::Kind::created:
       std::filesystem::remove(change.path);
       return;
     case Change::Kind::removed:
       writeFile(change.path, change.before);
+      if (change.timeBefore) std::filesystem::last_write_time(change.path, *change.timeBefore);
       return;
     case Change::Kind::renamed:
       std::filesystem::rename(change.otherPath, change.path);
       if (change.replaced) writeFile(change.otherPath, *change.replaced);
+      if (change.replaced && change.timeBefore) std::filesystem::last_write_time(change.otherPath, *change.timeBefore);
       return;
   }
 }
@@ -136,6 +149,7 @@ SystemCalls::Result CrashingSystemCalls::writeAt(int fd, const std::uint8_t* buf
   auto to = std::min<std::size_t>(old.size(), static_cast<std::size_t>(offset) + count);
   change.before.assign(old.begin() + static_cast<std::ptrdiff_t>(from), old.begin() + static_cast<std::ptrdiff_t>(to));
   change.written.assign(buffer, buffer + count);
+  change.timeBefore = timeOf(path);
   Result result = FaultInjectingSystemCalls::writeAt(fd, buffer, count, offset);
   if (result.ok()) changes_.push_back(std::move(change));
   return result;
@@ -151,6 +165,7 @@ SystemCalls::Result CrashingSystemCalls::truncate(int fd, std::int64_t size) {
   if (static_cast<std::int64_t>(old.size()) > size) {
     change.before.assign(old.begin() + static_cast<std::ptrdiff_t>(size), old.end());
   }
+  change.timeBefore = timeOf(path);
   Result result = FaultInjectingSystemCalls::truncate(fd, size);
   if (result.ok()) changes_.push_back(std::move(change));
   return result;
@@ -182,6 +197,7 @@ SystemCalls::Result CrashingSystemCalls::remove(const std::string& path) {
   std::string real = realPath(path);
   Change change = changeOf(Change::Kind::removed, real);
   change.before = readFile(real);
+  change.timeBefore = timeOf(real);
   Result result = FaultInjectingSystemCalls::remove(path);
   if (result.ok()) changes_.push_back(std::move(change));
   return result;
@@ -191,7 +207,10 @@ SystemCalls::Result CrashingSystemCalls::rename(const std::string& from, const s
   if (dead()) return {0, EIO};
   Change change = changeOf(Change::Kind::renamed, realPath(from));
   change.otherPath = realPath(to);
-  if (std::filesystem::exists(change.otherPath)) change.replaced = readFile(change.otherPath);
+  if (std::filesystem::exists(change.otherPath)) {
+    change.replaced = readFile(change.otherPath);
+    change.timeBefore = timeOf(change.otherPath);
+  }
   Result result = FaultInjectingSystemCalls::rename(from, to);
   if (result.ok()) changes_.push_back(std::move(change));
   return result;
@@ -230,6 +249,24 @@ SystemCalls::Result CrashingSystemCalls::unlock(int handle) {
 SystemCalls::Result CrashingSystemCalls::modificationTime(const std::string& path) {
   if (dead()) return {0, EIO};
   return FaultInjectingSystemCalls::modificationTime(path);
+}
+
+SystemCalls::Result CrashingSystemCalls::setModificationTime(int fd, std::int64_t nanoseconds) {
+  if (dead()) return {0, EIO};
+  // Like a write of nothing: lost unless the file is synced.
+  std::string path = pathOfDescriptor(fd);
+  Change change = changeOf(Change::Kind::data, path);
+  change.sizeBefore = sizeOf(path);
+  change.offset = change.sizeBefore;
+  change.timeBefore = timeOf(path);
+  Result result = FaultInjectingSystemCalls::setModificationTime(fd, nanoseconds);
+  if (result.ok()) changes_.push_back(std::move(change));
+  return result;
+}
+
+SystemCalls::Result CrashingSystemCalls::isSymbolicLink(const std::string& path) {
+  if (dead()) return {0, EIO};
+  return FaultInjectingSystemCalls::isSymbolicLink(path);
 }
 
 SystemCalls::Result CrashingSystemCalls::currentDirectory(std::string& path) {

@@ -1,6 +1,7 @@
 #pragma once
 
 #include <cstdint>
+#include <filesystem>
 #include <map>
 #include <optional>
 #include <string>
@@ -21,6 +22,8 @@ namespace zorvik::testing {
 //   - loseUnsynced: every change that was not durable is lost;
 //   - tearUnsynced: of the changes that were not durable, the first half
 //     stay, the next write stays half done, the rest is lost.
+// A change that is lost, or torn, leaves the file's modification time as it
+// was before the change.
 class CrashingSystemCalls : public FaultInjectingSystemCalls {
  public:
   enum class Mode { stopDead, loseUnsynced, tearUnsynced };
@@ -41,6 +44,8 @@ class CrashingSystemCalls : public FaultInjectingSystemCalls {
   Result lockDirectory(const std::string& directory) override;
   Result unlock(int handle) override;
   Result modificationTime(const std::string& path) override;
+  Result setModificationTime(int fd, std::int64_t nanoseconds) override;
+  Result isSymbolicLink(const std::string& path) override;
   Result currentDirectory(std::string& path) override;
 
   bool crashed() const { return crashed_; }
@@ -58,6 +63,9 @@ class CrashingSystemCalls : public FaultInjectingSystemCalls {
     std::int64_t sizeBefore = 0;       // data: the file's size before
     std::vector<std::uint8_t> written; // data: what was written (for tearing)
     std::optional<std::vector<std::uint8_t>> replaced;  // renamed: the target it replaced
+    // data, removed: the file's time before, which a lost change leaves it
+    // with; renamed: the replaced target's.
+    std::optional<std::filesystem::file_time_type> timeBefore;
     bool durable = false;
   };
 
@@ -67,6 +75,7 @@ class CrashingSystemCalls : public FaultInjectingSystemCalls {
   void crash();
   void undo(const Change& change);
   std::string pathOfDescriptor(int fd) const;
+  static std::optional<std::filesystem::file_time_type> timeOf(const std::string& path);
 
   std::size_t crashAfter_;
   Mode mode_;

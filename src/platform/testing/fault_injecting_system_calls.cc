@@ -181,6 +181,17 @@ SystemCalls::Result FaultInjectingSystemCalls::modificationTime(const std::strin
   return leave(real_->modificationTime(real));
 }
 
+SystemCalls::Result FaultInjectingSystemCalls::setModificationTime(int fd, std::int64_t nanoseconds) {
+  if (int error = enter(Operation::setModificationTime, pathOf(fd))) return {0, error};
+  return leave(real_->setModificationTime(fd, nanoseconds));
+}
+
+SystemCalls::Result FaultInjectingSystemCalls::isSymbolicLink(const std::string& path) {
+  std::string real = resolve(path);
+  if (int error = enter(Operation::isSymbolicLink, real)) return {0, error};
+  return leave(real_->isSymbolicLink(real));
+}
+
 SystemCalls::Result FaultInjectingSystemCalls::currentDirectory(std::string& path) {
   if (int error = enter(Operation::currentDirectory, currentDirectory_)) return {0, error};
   if (currentDirectory_.empty()) return leave(real_->currentDirectory(path));

@@ -11,7 +11,7 @@ namespace zorvik::testing {
 
 enum class Operation {
   list, open, status, read, write, truncate, sync, close, remove, rename, syncDirectory, lock, unlock,
-  modificationTime, currentDirectory
+  modificationTime, currentDirectory, setModificationTime, isSymbolicLink
 };
 
 // The operating system (the native one of the platform) with faults on demand, for tests: it can refuse rights
@@ -61,6 +61,8 @@ class FaultInjectingSystemCalls : public SystemCalls {
   Result lockDirectory(const std::string& directory) override;
   Result unlock(int handle) override;
   Result modificationTime(const std::string& path) override;
+  Result setModificationTime(int fd, std::int64_t nanoseconds) override;
+  Result isSymbolicLink(const std::string& path) override;
   Result currentDirectory(std::string& path) override;
   std::string describe(int error) override { return real_->describe(error); }
 

@@ -1,4 +1,4 @@
-#include "state/checksum.h"
+#include "journal/checksum.h"
 
 #include <array>
 

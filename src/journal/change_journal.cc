@@ -1,0 +1,380 @@
+#include "journal/change_journal.h"
+
+#include <algorithm>
+#include <stdexcept>
+
+#include "journal/journal_undo.h"
+#include "platform/failure_numbers.h"
+#include "platform/run_failure.h"
+
+namespace zorvik {
+
+namespace {
+
+using journal::Entry;
+using journal::Kind;
+using journal::Place;
+
+// Files up to this size are kept whole at their first change, so that the
+// many small writes into them (cloak marks, positions, the index of a small
+// outbox) need nothing more; larger ones keep only the ranges that a run
+// overwrites: all the planets, the ships that changed, the end of the log.
+constexpr std::int64_t kKeptWhole = 8 * 1024;
+// Bytes are kept, and staged entries written, in pieces of this size: a
+// large file that is replaced is never held whole.
+constexpr std::int64_t kCopyPiece = 64 * 1024;
+
+}  // namespace
+
+ChangeJournal::ChangeJournal(FileSystem& files, SystemCalls& system)
+    : files_(files), system_(system), journalSize_(static_cast<std::int64_t>(journal::kHeaderSize)) {}
+
+ChangeJournal::~ChangeJournal() = default;
+
+void ChangeJournal::begin(std::string gameDirectory, std::string currentDirectory) {
+  gameDirectory_ = std::move(gameDirectory);
+  currentDirectory_ = std::move(currentDirectory);
+  begun_ = true;
+}
+
+Place ChangeJournal::placeOf(std::string_view directory) const {
+  if (!begun_) throw std::logic_error("a change before the journal knows the game directory");
+  if (stage_ == JournalStage::committed || stage_ == JournalStage::undone) {
+    throw std::logic_error("a change after the journal was closed: " + std::string(directory));
+  }
+  if (directory == gameDirectory_) return Place::game;
+  if (directory == currentDirectory_) return Place::current;
+  throw std::logic_error("a change outside the game and current directories: " + std::string(directory));
+}
+
+const std::string& ChangeJournal::directoryOf(Place place) const {
+  return place == Place::game ? gameDirectory_ : currentDirectory_;
+}
+
+bool ChangeJournal::Original::covers(std::int64_t from, std::int64_t to) const {
+  to = std::min(to, size);
+  if (!existed || from >= to) return true;
+  for (const auto& [start, end] : kept) {
+    if (start <= from && to <= end) return true;
+    if (start > from) break;
+  }
+  return false;
+}
+
+ChangeJournal::Original* ChangeJournal::touched(Place place, std::string_view entry) {
+  auto& files = originals_[static_cast<std::size_t>(place)];
+  auto found = files.find(entry);
+  return found == files.end() ? nullptr : &found->second;
+}
+
+ChangeJournal::Original& ChangeJournal::original(const Key& key, File* open) {
+  if (Original* known = touched(key.first, key.second)) return *known;
+
+  // What the journal cannot put back, the turn does not change.
+  if (files_.isSymbolicLink(directoryOf(key.first), key.second)) {
+    throw RunFailure(failure::kAccessDenied, "cannot change " + directoryOf(key.first) + key.second +
+                                                 ": it is a symbolic link, which the turn could not put back");
+  }
+  std::optional<File> opened;
+  if (open == nullptr && (opened = files_.openEntry(directoryOf(key.first), key.second, /*create=*/false))) {
+    open = &*opened;
+  }
+  Original first;
+  std::int64_t modified = 0;
+  if (open != nullptr) {
+    first.existed = true;
+    first.size = first.sizeNow = open->size();
+    // The journal hears of a file before the run first changes it.
+    modified = open->modificationTimeAtFirstOpen();
+  }
+  Entry touchedEntry;
+  touchedEntry.kind = Kind::touched;
+  touchedEntry.place = key.first;
+  touchedEntry.name = key.second;
+  touchedEntry.existed = first.existed;
+  touchedEntry.size = first.size;
+  touchedEntry.modified = modified;
+  stage(touchedEntry);
+  Original& kept = originals_[static_cast<std::size_t>(key.first)].emplace(key.second, first).first->second;
+  if (open != nullptr && first.size <= kKeptWhole) keep(key, kept, 0, first.size, *open);
+  if (opened) opened->close();
+  return kept;
+}
+
+void ChangeJournal::keep(const Key& key, Original& file, std::int64_t from, std::int64_t to, File& read) {
+  if (file.covers(from, to)) return;
+  to = std::min(to, file.size);
+  // The gaps of [from, to) between the ranges already kept.
+  std::vector<std::pair<std::int64_t, std::int64_t>> gaps;
+  std::int64_t at = from;
+  for (const auto& [start, end] : file.kept) {
+    if (end <= at) continue;
+    if (start >= to) break;
+    if (start > at) gaps.emplace_back(at, start);
+    at = std::max(at, end);
+  }
+  if (at < to) gaps.emplace_back(at, to);
+
+  for (const auto& [start, end] : gaps) {
+    for (std::int64_t piece = start; piece < end; piece += kCopyPiece) {
+      Entry entry;
+      entry.kind = Kind::originalBytes;
+      entry.place = key.first;
+      entry.name = key.second;
+      entry.offset = piece;
+      std::int64_t length = std::min(kCopyPiece, end - piece);
+      stage(entry, static_cast<std::size_t>(length), [&](std::span<std::uint8_t> room) { read.read(piece, room); });
+    }
+    file.kept.emplace_back(start, end);
+  }
+  // In order, and touching ranges joined, so that one range answers covers().
+  std::sort(file.kept.begin(), file.kept.end());
+  std::vector<std::pair<std::int64_t, std::int64_t>> joined;
+  for (const auto& range : file.kept) {
+    if (!joined.empty() && joined.back().second >= range.first) {
+      joined.back().second = std::max(joined.back().second, range.second);
+    } else {
+      joined.push_back(range);
+    }
+  }
+  file.kept = std::move(joined);
+}
+
+void ChangeJournal::noteWriting(const Key& key, Original& file) {
+  Entry writing;
+  writing.kind = Kind::writing;
+  writing.place = key.first;
+  writing.name = key.second;
+  stage(writing);
+  file.writing = true;
+}
+
+void ChangeJournal::settleAll() {
+  for (std::size_t place = 0; place < originals_.size(); ++place) {
+    for (auto& [name, file] : originals_[place]) {
+      if (!file.writing) continue;
+      Entry settled;
+      settled.kind = Kind::settled;
+      settled.place = static_cast<Place>(place);
+      settled.name = name;
+      settled.size = file.sizeNow;
+      stage(settled);
+      file.writing = false;
+    }
+  }
+}
+
+void ChangeJournal::stage(Entry entry, std::size_t dataLength, const std::function<void(std::span<std::uint8_t>)>& fill) {
+  if (entry.place == Place::current && !recordedCurrentDirectory_) {
+    // The next run may start elsewhere: it needs the absolute path.
+    Entry where;
+    where.kind = Kind::currentDirectory;
+    where.name = files_.currentDirectory();
+    recordedCurrentDirectory_ = true;
+    stage(where);
+  }
+  entry.dataLength = static_cast<std::int64_t>(dataLength);
+  // The writer holds itself to the reader's rule: what it refuses here the
+  // next run would refuse to undo.
+  if (std::string problem = rule_.accept(entry); !problem.empty()) {
+    throw std::logic_error("the journal refuses its own entry: " + problem);
+  }
+  entry.dataAt = journalSize_ + static_cast<std::int64_t>(pending_.size()) + journal::dataOffsetInEntry(entry);
+  journal::appendEntry(pending_, entry, dataLength, fill);
+  pendingEntries_.push_back(std::move(entry));
+  if (static_cast<std::int64_t>(pending_.size()) >= kCopyPiece) writeStaged();
+}
+
+void ChangeJournal::writeStaged() {
+  if (stage_ == JournalStage::clean) create();
+  journal_->write(journalSize_, pending_);
+  journalSize_ += static_cast<std::int64_t>(pending_.size());
+  entriesWritten_ += static_cast<std::uint32_t>(pendingEntries_.size());
+  for (Entry& entry : pendingEntries_) entries_.push_back(std::move(entry));
+  pendingEntries_.clear();
+  pending_.clear();
+}
+
+void ChangeJournal::create() {
+  std::string temporary(kTemporaryName);
+  stage_ = JournalStage::creating;
+  journal_ = *files_.openEntry(gameDirectory_, temporary, /*create=*/true);
+  if (journal_->size() > 0) journal_->cutTo(0);  // left by a run that died while it wrote it
+  journal_->write(0, journal::emptyJournal());
+}
+
+// What the change about to be made needs goes to the disk: the entries, then
+// the header that counts them, each synced.
+void ChangeJournal::flush(Durability durability) {
+  if (pendingEntries_.empty()) return;
+  if (durability == Durability::unsynced && stage_ == JournalStage::open) {
+    writeStaged();
+    return;
+  }
+  writeStaged();
+  if (stage_ == JournalStage::open) journal_->sync();
+  ++batch_;
+  journal::Header header{batch_, entriesWritten_, journalSize_};
+  journal_->write(journal::headerSlotAt(batch_), journal::encodeHeaderSlot(header));
+  journal_->sync();
+  if (stage_ == JournalStage::creating) {
+    // The file is complete under its temporary name: named, it is found.
+    files_.rename(gameDirectory_, std::string(kTemporaryName), std::string(kName));
+    stage_ = JournalStage::open;
+    files_.syncDirectory(gameDirectory_);
+  }
+}
+
+void ChangeJournal::beforeWrite(File& file, std::int64_t offset, std::size_t length) {
+  // A write that the file's rights refuse changes nothing.
+  if (file.access() == OpenAccess::readOnly || length == 0) return;
+  std::int64_t end = offset + static_cast<std::int64_t>(length);
+  // Most writes go to a file already kept as far as they reach, or behind
+  // its original end: no batch.
+  auto known = bySlot_.find(file.slot());
+  if (known != bySlot_.end() && known->second->covers(offset, end)) {
+    Original& first = *known->second;
+    first.sizeNow = std::max(first.sizeNow, end);
+    if (first.writing) return;
+    noteWriting({placeOf(file.directory()), std::string(file.name())}, first);
+    flush(Durability::unsynced);
+    return;
+  }
+  Key key{placeOf(file.directory()), std::string(file.name())};
+  settleAll();
+  Original& first = original(key, &file);
+  bySlot_[file.slot()] = &first;
+  keep(key, first, offset, end, file);
+  noteWriting(key, first);
+  first.sizeNow = std::max(first.sizeNow, end);
+  flush();
+}
+
+void ChangeJournal::beforeCut(File& file, std::int64_t size) {
+  if (file.access() == OpenAccess::readOnly) return;
+  Key key{placeOf(file.directory()), std::string(file.name())};
+  settleAll();
+  Original& first = original(key, &file);
+  bySlot_[file.slot()] = &first;
+  keep(key, first, size, file.size(), file);
+  noteWriting(key, first);
+  first.sizeNow = size;
+  flush();
+}
+
+void ChangeJournal::beforeCreate(const std::string& directory, const std::string& entry) {
+  Place place = placeOf(directory);
+  if (touched(place, entry) != nullptr) return;
+  settleAll();
+  Entry created;
+  created.kind = Kind::touched;
+  created.place = place;
+  created.name = entry;
+  stage(created);
+  Original& first = originals_[static_cast<std::size_t>(place)].emplace(entry, Original{}).first->second;
+  noteWriting({place, entry}, first);
+  flush();
+}
+
+void ChangeJournal::beforeRemove(const std::string& directory, const std::string& entry) {
+  Place place = placeOf(directory);
+  std::optional<File> file = files_.openEntry(directory, entry, /*create=*/false);
+  if (!file) return;  // nothing to remove, nothing to undo
+  settleAll();
+  Key key{place, entry};
+  Original& first = original(key, &*file);
+  keep(key, first, 0, first.size, *file);
+  file->close();
+  Entry removed;
+  removed.kind = Kind::removed;
+  removed.place = place;
+  removed.name = entry;
+  stage(removed);
+  flush();
+}
+
+void ChangeJournal::beforeRename(const std::string& directory, const std::string& fromEntry,
+                                 const std::string& toEntry) {
+  Place place = placeOf(directory);
+  settleAll();
+  original({place, fromEntry}, nullptr);
+  // A target that is there is replaced: it is kept as if removed.
+  beforeRemove(directory, toEntry);
+  Entry renamed;
+  renamed.kind = Kind::renamed;
+  renamed.place = place;
+  renamed.name = fromEntry;
+  renamed.newName = toEntry;
+  stage(renamed);
+  flush();
+}
+
+std::string ChangeJournal::commit() {
+  if (stage_ == JournalStage::clean) {
+    stage_ = JournalStage::committed;
+    return {};
+  }
+  if (stage_ != JournalStage::open) throw std::logic_error("a commit of a journal that is not open");
+  journal::syncEntries(files_, {gameDirectory_, currentDirectory_}, entries_);
+  // The descriptor stays open until the journal is gone: should the removal
+  // fail, the undo still reads it.
+  files_.removeIfPresent(gameDirectory_, std::string(kName));
+  stage_ = JournalStage::committed;
+  std::string warning;
+  try {
+    files_.syncDirectory(gameDirectory_);
+  } catch (const RunFailure& failure) {
+    warning = std::string("syncing the directory failed: ") + failure.what();
+  }
+  forget();
+  return warning;
+}
+
+void ChangeJournal::undo() {
+  if (stage_ == JournalStage::creating) {
+    // Cut off while it was made: nothing was changed yet.
+    files_.removeIfPresent(gameDirectory_, std::string(kTemporaryName));
+    stage_ = JournalStage::undone;
+    forget();
+    return;
+  }
+  if (stage_ != JournalStage::open) return;
+  // Marked first, so that a recovery after this undo is cut off does not take
+  // its writes for another program's. Without the mark the undo still runs.
+  try {
+    Entry undoing;
+    undoing.kind = Kind::undoing;
+    stage(undoing);
+    writeStaged();
+    journal_->sync();
+  } catch (const RunFailure&) {
+  }
+  // The run changed the files through a file system of its own, so what
+  // this one remembers of them (their sizes) is out of date: the undo asks
+  // the files themselves.
+  FileSystem asTheyAre(system_);
+  journal::undoEntries(asTheyAre, {gameDirectory_, currentDirectory_}, entries_, *journal_);
+  files_.removeIfPresent(gameDirectory_, std::string(kName));
+  stage_ = JournalStage::undone;
+  forget();
+  files_.syncDirectory(gameDirectory_);
+}
+
+void ChangeJournal::forget() {
+  if (journal_) {
+    // The journal is gone from the directory: a late error of its
+    // descriptor changes nothing.
+    try {
+      journal_->close();
+    } catch (const RunFailure&) {
+    }
+    journal_.reset();
+  }
+  entries_.clear();
+  pendingEntries_.clear();
+  pending_.clear();
+  for (auto& files : originals_) files.clear();
+  bySlot_.clear();
+}
+
+}  // namespace zorvik

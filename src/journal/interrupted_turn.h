@@ -1,0 +1,23 @@
+#pragma once
+
+#include <string>
+
+#include "platform/file_system.h"
+
+namespace zorvik {
+
+// Whether a recovery puts files back that changed since the cut-off run.
+enum class RecoveryMode {
+  onlyWhenUntouched,    // what a run does at its start: it refuses
+  evenWhenChangedSince  // what the host asks for, knowing later changes go
+};
+
+// What start-up does when it finds a journal: puts the game back as the
+// journal says and removes it. Returns false when there was no journal.
+// Raises a RunFailure, before it changes anything, when the journal cannot be
+// trusted or (in the first mode) a file it names changed since; and when the
+// undo fails. The journal then stays.
+bool undoInterruptedTurn(FileSystem& files, const std::string& gameDirectory,
+                         RecoveryMode mode = RecoveryMode::onlyWhenUntouched);
+
+}  // namespace zorvik

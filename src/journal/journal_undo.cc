@@ -1,0 +1,109 @@
+#include "journal/journal_undo.h"
+
+#include <algorithm>
+
+#include "platform/failure_numbers.h"
+#include "platform/run_failure.h"
+
+namespace zorvik::journal {
+
+namespace {
+
+constexpr std::int64_t kCopyPiece = 64 * 1024;
+
+// A link in place of a file would take the journal's bytes somewhere else.
+File openToPutBack(FileSystem& files, const std::string& directory, const std::string& name) {
+  if (files.isSymbolicLink(directory, name)) {
+    throw RunFailure(failure::kAccessDenied, "cannot put back " + directory + name + ": it is a symbolic link");
+  }
+  return *files.openEntry(directory, name, /*create=*/true);
+}
+
+void copyBack(FileSystem& files, const std::string& directory, const Entry& entry, File& journal) {
+  File target = openToPutBack(files, directory, entry.name);
+  std::vector<std::uint8_t> piece;
+  for (std::int64_t done = 0; done < entry.dataLength; done += static_cast<std::int64_t>(piece.size())) {
+    piece.resize(static_cast<std::size_t>(std::min(kCopyPiece, entry.dataLength - done)));
+    journal.read(entry.dataAt + done, piece);
+    target.write(entry.offset + done, piece);
+  }
+  target.close();
+}
+
+bool isThere(FileSystem& files, const std::string& directory, const std::string& name) {
+  if (files.isSymbolicLink(directory, name)) return true;
+  std::optional<File> file = files.openEntry(directory, name, /*create=*/false);
+  if (!file) return false;
+  file->close();
+  return true;
+}
+
+void undoEntry(FileSystem& files, const UndoPlaces& places, const Entry& entry, File& journal) {
+  const std::string& directory = places.of(entry.place);
+  switch (entry.kind) {
+    case Kind::currentDirectory:
+    case Kind::writing:
+    case Kind::settled:
+    case Kind::undoing:
+      return;
+    case Kind::renamed:
+      // Only a rename that happened is turned back: while the old name is
+      // still there, the new one holds what it held before, and renaming it
+      // back would destroy the only copy of the old name's file.
+      if (!isThere(files, directory, entry.name)) files.renameIfPresent(directory, entry.newName, entry.name);
+      return;
+    case Kind::removed:
+      if (!isThere(files, directory, entry.name)) openToPutBack(files, directory, entry.name).close();
+      return;
+    case Kind::originalBytes:
+      copyBack(files, directory, entry, journal);
+      return;
+    case Kind::touched: {
+      if (!entry.existed) {
+        files.removeIfPresent(directory, entry.name);
+        return;
+      }
+      File file = openToPutBack(files, directory, entry.name);
+      if (file.size() != entry.size) file.cutTo(entry.size);
+      // Last of all for this file: its time is that of the file as it was.
+      file.setModificationTime(entry.modified);
+      file.close();
+      return;
+    }
+  }
+}
+
+// Whether entries need the current directory to be there: a file of its
+// own that was there before the run is.
+bool needsCurrentDirectory(const std::vector<Entry>& entries) {
+  return std::any_of(entries.begin(), entries.end(), [](const Entry& entry) {
+    return entry.place == Place::current && entry.kind == Kind::touched && entry.existed;
+  });
+}
+
+}  // namespace
+
+void syncEntries(FileSystem& files, const UndoPlaces& places, const std::vector<Entry>& entries) {
+  bool current = false;
+  for (const Entry& entry : entries) {
+    if (entry.kind != Kind::touched) continue;
+    files.syncEntry(places.of(entry.place), entry.name);
+    current = current || entry.place == Place::current;
+  }
+  files.syncDirectory(places.game);
+  if (!current) return;
+  try {
+    files.syncDirectory(*places.current);
+  } catch (const RunFailure& failure) {
+    // Gone since: a run that only read or created files there leaves
+    // nothing to put back in it.
+    if (failure.number() != failure::kPathNotFound || needsCurrentDirectory(entries)) throw;
+  }
+}
+
+void undoEntries(FileSystem& files, const UndoPlaces& places, const std::vector<Entry>& entries, File& journal) {
+  for (auto entry = entries.rbegin(); entry != entries.rend(); ++entry) undoEntry(files, places, *entry, journal);
+  syncEntries(files, places, entries);
+}
+
+}  // namespace zorvik::journal

@@ -1,0 +1,33 @@
+#pragma once
+
+#include <optional>
+#include <string>
+#include <vector>
+
+#include "journal/journal_entry.h"
+#include "platform/file.h"
+#include "platform/file_system.h"
+
+namespace zorvik::journal {
+
+// The directories of an undo: the game's, and the current one as the journal
+// recorded it.
+struct UndoPlaces {
+  std::string game;
+  std::optional<std::string> current;
+
+  const std::string& of(Place place) const { return place == Place::current ? *current : game; }
+};
+
+// Puts back what entries record, from the last to the first, reading the
+// kept bytes from journal; then syncs every file named and the directories.
+// Each step is harmless to repeat, so an undo that was itself cut short can
+// simply run again. The same for a failed turn and for a recovery; it never
+// writes through a symbolic link. Raises a RunFailure when a step fails.
+void undoEntries(FileSystem& files, const UndoPlaces& places, const std::vector<Entry>& entries, File& journal);
+
+// Every file that entries name reaches the disk as it now is, then the
+// directories that hold them.
+void syncEntries(FileSystem& files, const UndoPlaces& places, const std::vector<Entry>& entries);
+
+}  // namespace zorvik::journal

@@ -1,0 +1,329 @@
+// The all-or-nothing turn at its edges: what an undo puts back, what happens
+// when the last steps of a commit fail, and what a recovery refuses to do.
+#include <cerrno>
+#include <chrono>
+#include <algorithm>
+#include <filesystem>
+
+#include "journal/interrupted_turn.h"
+#include "journal/journal_inspection.h"
+#include "platform/testing/crashing_system_calls.h"
+#include "run/run_driver.h"
+#include "support/busy_game.h"
+#include "support/foundation_helpers.h"
+#include "support/game_test.h"
+
+namespace zorvik::testing {
+namespace {
+
+namespace fs = std::filesystem;
+
+constexpr std::string_view kStartLine = "\n Executing Zorvik!  Parity check: ";
+
+struct Outcome {
+  std::string console;
+  std::string diagnostics;
+};
+
+class JournalEdgeTest : public GameTest {
+ protected:
+  // One busy turn through calls, with the busy game's random draws.
+  Outcome turnThrough(FaultInjectingSystemCalls& calls) {
+    calls.setCurrentDirectory(currentDirectory);
+    CapturedConsole screen;
+    CapturedConsole said;
+    ScriptedRandom draws;
+    draws.draws.assign(std::begin(kBusyDraws), std::end(kBusyDraws));
+    PlatformServices services{calls, screen, said, clock, draws};
+    zorvik::runTurn(services, gameDirectory);
+    return {screen.text(), said.text()};
+  }
+
+  DirectoryBytes both() const { return snapshotOfBoth(gameDirectory, currentDirectory); }
+
+  // Every file of both directories with its modification time.
+  std::map<std::string, fs::file_time_type> timesOfBoth() const {
+    std::map<std::string, fs::file_time_type> times;
+    for (const auto& [label, directory] : {std::pair{"game/", gameDirectory}, std::pair{"cwd/", currentDirectory}}) {
+      for (const auto& entry : fs::directory_iterator(directory)) {
+        times[label + entry.path().filename().string()] = fs::last_write_time(entry.path());
+      }
+    }
+    return times;
+  }
+
+  // Sets every file of both directories an hour back, so that a write by
+  // the run would show.
+  void ageEveryFile() {
+    for (const std::string& directory : {gameDirectory, currentDirectory}) {
+      for (const auto& entry : fs::directory_iterator(directory)) {
+        fs::last_write_time(entry.path(), fs::last_write_time(entry.path()) - std::chrono::hours(1));
+      }
+    }
+  }
+
+  // The number (from 1) of the last call of operation on a path ending in
+  // suffix in a clean busy turn, and the snapshot that turn leaves. The game
+  // is written again afterwards.
+  std::size_t lastCall(Operation operation, const std::string& suffix) {
+    writeBusyGame(game, currentDirectory);
+    FaultInjectingSystemCalls counting;
+    turnThrough(counting);
+    std::size_t last = 0;
+    for (std::size_t k = 0; k < counting.calls().size(); ++k) {
+      const auto& call = counting.calls()[k];
+      if (call.operation == operation && call.path.ends_with(suffix)) last = k + 1;
+    }
+    oneTurn = both();
+    fs::remove_all(gameDirectory);
+    fs::remove_all(currentDirectory);
+    fs::create_directory(gameDirectory);
+    fs::create_directory(currentDirectory);
+    writeBusyGame(game, currentDirectory);
+    return last;
+  }
+
+  DirectoryBytes oneTurn;
+};
+
+// With every backup name taken, a damaged ZORVIK.DAT goes in place of the
+// oldest backup. However that rename ends, the damaged data stays somewhere.
+TEST_F(JournalEdgeTest, DamagedDataFileSurvivesAFailedMoveOntoTheOldestBackup) {
+  game.writeAll();
+  Bytes damaged = patternBytes(9000, 7);
+  gamekit::writeBytes(pathOf("ZORVIK.DAT"), damaged);
+  gamekit::writeBytes(pathOf("ZORVIK.BAD"), {1});
+  for (int n = 1; n <= 99; ++n) {
+    std::string name = std::string("ZORVIK.B") + static_cast<char>('0' + n / 10) + static_cast<char>('0' + n % 10);
+    gamekit::writeBytes(pathOf(name), patternBytes(20, static_cast<std::uint8_t>(n)));
+  }
+  // B42 is the oldest.
+  fs::last_write_time(pathOf("ZORVIK.B42"), fs::last_write_time(pathOf("ZORVIK.B41")) - std::chrono::hours(5));
+  auto before = both();
+
+  system.failOn(Operation::rename, "ZORVIK.DAT", EIO);
+  std::string shown = runTurn();
+
+  EXPECT_NE(shown.find(" Error nr.  57 "), std::string::npos) << shown;
+  EXPECT_EQ(differences(both(), before), "") << diagnostics.text();
+}
+
+// The machine stops between the journal's sync and that rename: the next
+// run's recovery must not rename the old backup over the only copy.
+TEST_F(JournalEdgeTest, DamagedDataFileSurvivesACrashBeforeTheMoveOntoTheOldestBackup) {
+  game.writeAll();
+  gamekit::writeBytes(pathOf("ZORVIK.DAT"), patternBytes(9000, 7));
+  gamekit::writeBytes(pathOf("ZORVIK.BAD"), {1});
+  for (int n = 1; n <= 99; ++n) {
+    std::string name = std::string("ZORVIK.B") + static_cast<char>('0' + n / 10) + static_cast<char>('0' + n % 10);
+    gamekit::writeBytes(pathOf(name), patternBytes(20, static_cast<std::uint8_t>(n)));
+  }
+  auto before = snapshotOf(gameDirectory);
+  std::size_t rename = 0;
+  {
+    FaultInjectingSystemCalls counting;
+    counting.setCurrentDirectory(currentDirectory);
+    CapturedConsole screen, said;
+    PlatformServices services{counting, screen, said, clock, random};
+    zorvik::runTurn(services, gameDirectory);
+    for (std::size_t k = 0; k < counting.calls().size(); ++k) {
+      if (counting.calls()[k].operation == Operation::rename && !counting.calls()[k].path.ends_with("ZORVIK.JN~")) {
+        rename = k + 1;
+      }
+    }
+    ASSERT_NE(rename, 0u);
+  }
+  for (auto mode : {CrashingSystemCalls::Mode::stopDead, CrashingSystemCalls::Mode::loseUnsynced}) {
+    SCOPED_TRACE(static_cast<int>(mode));
+    fs::remove_all(gameDirectory);
+    fs::create_directory(gameDirectory);
+    for (const auto& [name, bytes] : before) gamekit::writeBytes(pathOf(name), bytes);
+    CrashingSystemCalls crashing(rename - 1, mode);
+    crashing.setCurrentDirectory(currentDirectory);
+    CapturedConsole screen, said;
+    PlatformServices services{crashing, screen, said, clock, random};
+    zorvik::runTurn(services, gameDirectory);
+    ASSERT_TRUE(crashing.crashed());
+
+    runTurn();
+
+    auto left = snapshotOf(gameDirectory);
+    EXPECT_TRUE(std::any_of(left.begin(), left.end(), [](const auto& file) { return file.second == patternBytes(9000, 7); }))
+        << diagnostics.text();
+    EXPECT_FALSE(left.contains("ZORVIK.JNL"));
+  }
+}
+
+// After an undo every file carries its old time again, so that the next turn
+// picks the same oldest backup as an uninterrupted one would.
+TEST_F(JournalEdgeTest, UndoPutsBackModificationTimes) {
+  writeBusyGame(game, currentDirectory);
+  ageEveryFile();
+  auto times = timesOfBoth();
+  auto bytes = both();
+
+  system.failOn(Operation::write, "ZORVIK.LOG", ENOSPC);
+  std::string shown = runTurnWithTail(gameDirectory);
+
+  EXPECT_NE(shown.find(" Error nr.  61 "), std::string::npos) << shown;
+  EXPECT_EQ(differences(both(), bytes), "");
+  EXPECT_EQ(timesOfBoth(), times);
+}
+
+// A removal of the journal that fails leaves a turn that can still be
+// undone, and is: nothing of it stays.
+TEST_F(JournalEdgeTest, FailedRemovalOfTheJournalUndoesTheTurn) {
+  writeBusyGame(game, currentDirectory);
+  auto original = both();
+
+  system.failOn(Operation::remove, "ZORVIK.JNL", EIO);
+  std::string shown = runTurn();
+
+  EXPECT_NE(shown.find(" Error nr.  57 "), std::string::npos) << shown;
+  EXPECT_EQ(differences(both(), original), "") << diagnostics.text();
+  EXPECT_NE(diagnostics.text().find("nothing of this turn is kept"), std::string::npos) << diagnostics.text();
+}
+
+// Once the journal is gone the turn stands: a failing sync after it is told
+// on stderr, and the console ends as after any completed turn.
+TEST_F(JournalEdgeTest, FailedSyncAfterTheJournalIsGoneIsAWarningOnly) {
+  std::size_t lastSync = lastCall(Operation::syncDirectory, "game" + kSeparator);
+  ASSERT_NE(lastSync, 0u);
+  FaultInjectingSystemCalls clean;
+  Outcome whole = turnThrough(clean);
+  fs::remove_all(gameDirectory);
+  fs::remove_all(currentDirectory);
+  fs::create_directory(gameDirectory);
+  fs::create_directory(currentDirectory);
+  writeBusyGame(game, currentDirectory);
+
+  FaultInjectingSystemCalls failing;
+  failing.failCall(lastSync, EIO, false);
+  Outcome outcome = turnThrough(failing);
+
+  EXPECT_EQ(outcome.console, whole.console);
+  EXPECT_NE(outcome.diagnostics.find("zorvik: the turn is complete; syncing the directory failed: "),
+            std::string::npos)
+      << outcome.diagnostics;
+  EXPECT_EQ(differences(both(), oneTurn), "");
+}
+
+// A turn cut off, then another program at work on a file the journal
+// covers: the next run undoes nothing, keeps the journal, and names the file.
+TEST_F(JournalEdgeTest, RecoveryRefusesFilesChangedSinceTheCutOffRun) {
+  // Cut off after the journal's last sync: every file written before is
+  // settled in it.
+  std::size_t lastJournalSync = lastCall(Operation::sync, "ZORVIK.JN~");
+  ASSERT_NE(lastJournalSync, 0u);
+  struct Change {
+    const char* label;
+    const char* file;
+    std::function<void(const std::string&)> make;
+  };
+  auto later = [](const std::string& path) {
+    fs::last_write_time(path, fs::last_write_time(path) + std::chrono::minutes(3));
+  };
+  const std::vector<Change> changes = {
+      {"another add-on appends a message", "MESS.TMP", [&](const std::string& path) {
+         Bytes bytes = gamekit::readBytes(path);
+         bytes.insert(bytes.end(), 40, 'm');
+         gamekit::writeBytes(path, bytes);
+         later(path);
+       }},
+      {"the host rewrites the planets", "PDATA.HST", [&](const std::string& path) {
+         Bytes bytes = gamekit::readBytes(path);
+         bytes[100] ^= 0x55;
+         gamekit::writeBytes(path, bytes);
+         later(path);
+       }},
+      {"a change of size only", "SHIP.HST", [&](const std::string& path) {
+         auto time = fs::last_write_time(path);
+         Bytes bytes = gamekit::readBytes(path);
+         bytes.push_back(0);
+         gamekit::writeBytes(path, bytes);
+         fs::last_write_time(path, time);
+       }},
+      {"a change of time only", "SHIPXY.HST", later},
+  };
+  for (const Change& change : changes) {
+    SCOPED_TRACE(change.label);
+    fs::remove_all(gameDirectory);
+    fs::remove_all(currentDirectory);
+    fs::create_directory(gameDirectory);
+    fs::create_directory(currentDirectory);
+    writeBusyGame(game, currentDirectory);
+    CrashingSystemCalls crashing(lastJournalSync, CrashingSystemCalls::Mode::stopDead);
+    turnThrough(crashing);
+    ASSERT_TRUE(crashing.crashed());
+    ASSERT_TRUE(exists("ZORVIK.JNL"));
+    change.make(pathOf(change.file));
+    auto left = both();
+
+    FaultInjectingSystemCalls clean;
+    Outcome next = turnThrough(clean);
+
+    EXPECT_EQ(next.console, std::string(kStartLine) + " Error nr.  75 \n");
+    EXPECT_EQ(differences(both(), left), "") << "nothing changed, the journal kept";
+    EXPECT_NE(next.diagnostics.find(pathOf(change.file)), std::string::npos) << next.diagnostics;
+    EXPECT_NE(next.diagnostics.find("zrvsetup --set-aside-journal"), std::string::npos);
+    EXPECT_NE(next.diagnostics.find("zrvsetup --undo-journal"), std::string::npos);
+
+    FileSystem files(clean);
+    JournalInspection inspection = inspectJournal(files, gameDirectory);
+    EXPECT_TRUE(inspection.present && inspection.trusted) << inspection.problem;
+    EXPECT_EQ(inspection.changedSince, std::vector<std::string>{pathOf(change.file)});
+    EXPECT_EQ(differences(both(), left), "") << "an inspection changes nothing";
+
+    // The host's second way out: put back what the cut-off turn changed.
+    EXPECT_TRUE(undoInterruptedTurn(files, gameDirectory, RecoveryMode::evenWhenChangedSince));
+    EXPECT_FALSE(exists("ZORVIK.JNL"));
+  }
+}
+
+// The killed run's current directory is gone: it only created a file there,
+// so there is nothing to put back in it, and the game plays on.
+TEST_F(JournalEdgeTest, RecoveryOfAVanishedCurrentDirectoryWhereTheRunOnlyCreatedAFile) {
+  std::size_t lastJournalSync = lastCall(Operation::sync, "ZORVIK.JN~");
+  CrashingSystemCalls crashing(lastJournalSync, CrashingSystemCalls::Mode::stopDead);
+  turnThrough(crashing);
+  ASSERT_TRUE(exists("ZORVIK.JNL"));
+  ASSERT_TRUE(fs::exists(currentDirectory + "HULLSPEC.DAT")) << "the busy turn makes its fallback there";
+  fs::remove_all(currentDirectory);
+  std::string elsewhere = folder("elsewhere");
+  fs::create_directory(elsewhere);
+
+  FaultInjectingSystemCalls clean;
+  clean.setCurrentDirectory(elsewhere);
+  CapturedConsole screen, said;
+  ScriptedRandom draws;
+  draws.draws.assign(std::begin(kBusyDraws), std::end(kBusyDraws));
+  PlatformServices services{clean, screen, said, clock, draws};
+  zorvik::runTurn(services, gameDirectory);
+
+  EXPECT_EQ(screen.text().find(" Error nr. "), std::string::npos) << screen.text() << said.text();
+  EXPECT_NE(said.text().find("the game is put back"), std::string::npos) << said.text();
+  EXPECT_FALSE(exists("ZORVIK.JNL"));
+}
+
+// The journal hears of every file the run creates, whichever way it is made.
+TEST(FileSystemObserverTest, OpenEntryThatCreatesTellsTheObserver) {
+  struct Heard : ChangeObserver {
+    std::vector<std::string> created;
+    void beforeWrite(File&, std::int64_t, std::size_t) override {}
+    void beforeCut(File&, std::int64_t) override {}
+    void beforeCreate(const std::string&, const std::string& entry) override { created.push_back(entry); }
+    void beforeRemove(const std::string&, const std::string&) override {}
+    void beforeRename(const std::string&, const std::string&, const std::string&) override {}
+  } heard;
+  FaultInjectingSystemCalls calls;
+  std::string directory = fs::temp_directory_path().string() + kSeparator;
+  std::string name = "zorvik-observer-" + std::to_string(::testing::UnitTest::GetInstance()->random_seed());
+  FileSystem files(calls, &heard);
+  files.openEntry(directory, name, /*create=*/true)->close();
+  files.openEntry(directory, name, /*create=*/true)->close();
+  fs::remove(directory + name);
+  EXPECT_EQ(heard.created, std::vector<std::string>{name}) << "told once, before it was made";
+}
+
+}  // namespace
+}  // namespace zorvik::testing
