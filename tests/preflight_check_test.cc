@@ -6,6 +6,7 @@
 #include "platform/platform_conventions.h"
 #include "support/foundation_helpers.h"
 #include "support/tool_test.h"
+#include "support/turn_outcome.h"
 
 namespace zorvik::testing {
 namespace {
@@ -83,7 +84,7 @@ TEST_F(CheckTest, HealthyGameRunsAndEveryFileIsShown) {
       {"name":"ZORVIK.LOG","entry":null,"otherEntries":[],"size":null,"expected":"any","level":"ok","text":"none yet (the turn creates it)"},
       {"name":"ZORVIK.JNL","entry":null,"otherEntries":[],"size":null,"expected":"none","level":"ok","text":"absent (a turn keeps it only while it runs)"}],
     "hullspec": {"used": true, "where": "game directory", "entry": "HULLSPEC.DAT", "size": 1200},
-    "findings": [], "turnWouldRun": true})js"));
+    "findings": [], "turnWouldRun": true, "failureNumber": null})js"));
   EXPECT_TRUE(realTurnCompletes());
 }
 
@@ -138,6 +139,26 @@ TEST_F(CheckTest, EveryWarningAndStopIsNamedAndMatchesWhatTheTurnDoes) {
       {"full outbox", [&] { outbox(32767, 32767); }, "MESSPNT.TMP", "stop", "32767 messages, the most it can hold", 63},
       {"damaged outbox", [&] { outbox(3, 2); }, "MESSPNT.TMP", "stop",
        "damaged: it counts 3 messages but holds entries for 2: a turn that sends a message ends with failure 63", 63},
+      {"outbox entry whose text ends past 2^31",
+       [&] {
+         gamekit::writeBytes(pathOf("MESSPNT.TMP"), int16Bytes({1, 1, -17, 32767, 77}));  // starts at 2147483631
+         gamekit::writeBytes(pathOf("MESS.TMP"), patternBytes(10));
+       },
+       "", "stop", "the turn ends with failure 63", 63},
+      {"outbox index one byte short",
+       [&] {
+         Bytes index = int16Bytes({2, 1, 1, 0, 5, 2, 6, 0, 5});
+         index.pop_back();
+         gamekit::writeBytes(pathOf("MESSPNT.TMP"), index);
+         gamekit::writeBytes(pathOf("MESS.TMP"), patternBytes(14));
+       },
+       "MESSPNT.TMP", "warning", "damaged: "},
+      {"a directory for a hull file the turn never opens",
+       [&] {
+         std::filesystem::remove(pathOf("HULLSPEC.DAT"));
+         std::filesystem::create_directory(pathOf("HULLSPEC.DAT"));
+       },
+       "HULLSPEC.DAT", "warning", "a directory where the file belongs"},
       {"outbox texts missing", [&] { outbox(2, 2); }, "MESS.TMP", "warning", "missing, though the index lists messages"},
       {"not set up", [&] { std::filesystem::remove(pathOf("ZORVIK.DAT")); }, "ZORVIK.DAT", "stop",
        "the game is not set up"},
@@ -237,6 +258,22 @@ TEST_F(CheckTest, FilesAreFoundInAnyLetterCaseAndOtherVariantsAreShown) {
   facts = zrvtool({"check", "--json", dir()}).json();
   EXPECT_EQ(row(facts, "PDATA.HST")["entry"], "pdata.hst");
   EXPECT_EQ(row(facts, "PDATA.HST")["level"], "stop");
+}
+
+// A journal the turn cannot use stops it; check says so as the turn does.
+TEST_F(CheckTest, DamagedJournalIsAStopWithTheTurnsOwnWords) {
+  writeHealthyGame();
+  gamekit::writeBytes(pathOf("ZORVIK.JNL"), patternBytes(64));
+
+  ToolRun run = zrvtool({"check", dir()});
+  std::string real = runTurn();
+
+  EXPECT_EQ(run.status, 1);
+  TurnOutcome outcome = outcomeOfConsole(real);
+  ASSERT_TRUE(outcome.failure) << real;
+  EXPECT_NE(run.out.find("stop: the turn ends with failure " + std::to_string(*outcome.failure)), std::string::npos)
+      << run.out;
+  EXPECT_NE(run.err.find("ZORVIK.JNL"), std::string::npos) << run.err;
 }
 
 }  // namespace

@@ -9,10 +9,6 @@ namespace zorvik {
 
 namespace {
 
-constexpr std::int16_t kLargestValidCount = 99;
-constexpr std::int16_t kSavedForLargeBuildingCount = 20;
-constexpr std::int16_t kSavedForLargeFactoryFlag = 5;
-
 // A table file holds N little-endian entries from byte 0, nothing else.
 template <std::size_t N>
 std::array<Int16LE, N> readTable(File& file) {
@@ -47,7 +43,7 @@ void loadBuildingFile(RunContext& run) {
   if (file.size() == kBuildingFileSize) {
     auto entries = readTable<kBuildingEntries>(file);
     for (int k = 1; k <= BuildingTable::kEntryCount; ++k) {
-      run.buildings.entry(k) = loadedValue(run, entries[static_cast<std::size_t>(k - 1)], " *BAD VALUE IN ZORVIK.DAT* ");
+      run.buildings.entry(k) = loadedValue(run, entries[static_cast<std::size_t>(k - 1)], kBadBuildingValueNote);
     }
   }
   if (file.size() != kBuildingFileSize) run.journal.appendNote(" *BAD DATAFILE!* ");
@@ -73,7 +69,7 @@ void loadFactoryFile(RunContext& run) {
   File file = run.game.open("ZORVIK2.DAT");
   auto entries = readTable<kFactoryEntries>(file);
   for (int p = 1; p <= FactoryTable::kEntryCount; ++p) {
-    run.factories.entry(p) = loadedValue(run, entries[static_cast<std::size_t>(p - 1)], " *BAD VALUE IN ZORVIK2.DAT* ");
+    run.factories.entry(p) = loadedValue(run, entries[static_cast<std::size_t>(p - 1)], kBadFactoryValueNote);
   }
   file.close();
 }

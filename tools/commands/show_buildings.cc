@@ -9,6 +9,7 @@
 #include "gamefiles/state_contents.h"
 #include "gamefiles/tool_failure.h"
 #include "hostfiles/game_limits.h"
+#include "state/building_registry.h"
 
 namespace zorvik::tools {
 
@@ -30,10 +31,8 @@ constexpr std::array<KindColumn, kBuildingKindCount> kKinds{{
     {BuildingKind::familyPlanningCenter, "familyPlanningCenter", "family", "family planning center"},
 }};
 
-constexpr std::int16_t kLargestValid = 99;
-
 std::string outsideRange(std::int16_t value, int savedForLarge) {
-  std::string text = std::to_string(value) + " is outside 0 ... 99; the next turn ";
+  std::string text = std::to_string(value) + " is outside 0 ... " + std::to_string(kLargestValidCount) + "; the next turn ";
   return text + (value < 0 ? "takes it as 0" : "notes it in the log and saves " + std::to_string(savedForLarge) +
                                                    " in its place");
 }
@@ -90,8 +89,8 @@ Json buildingFacts(GameReader& game) {
       // A turn takes a negative count as none.
       totals[column.key] = totals[column.key].get<int>() + std::max<int>(count, 0);
       hasAnything = hasAnything || count != 0;
-      if (count < 0 || count > kLargestValid) {
-        warnings.push_back(planetName(i, planet) + ": " + std::string(column.words) + " count " + outsideRange(count, 20));
+      if (count < 0 || count > kLargestValidCount) {
+        warnings.push_back(planetName(i, planet) + ": " + std::string(column.words) + " count " + outsideRange(count, kSavedForLargeBuildingCount));
       }
     }
     std::int16_t factory = factories.flag(planet.planetId);
@@ -107,7 +106,7 @@ Json buildingFacts(GameReader& game) {
   for (int p = 1; p <= FactoryTable::kEntryCount; ++p) {
     std::int16_t flag = factories.flag(p);
     if (flag > 0) ++factoryCount;
-    if (flag < 0 || flag > kLargestValid) warnings.push_back("planet " + std::to_string(p) + ": robotic factory flag " + outsideRange(flag, 5));
+    if (flag < 0 || flag > kLargestValidCount) warnings.push_back("planet " + std::to_string(p) + ": robotic factory flag " + outsideRange(flag, kSavedForLargeFactoryFlag));
     if (flag != 0 && carriedIds.count(p) == 0) {
       warnings.push_back("planet " + std::to_string(p) + ": a robotic factory flag, but no planet record has that planet id");
     }

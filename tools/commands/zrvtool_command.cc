@@ -34,6 +34,7 @@ Outcome runCommand(const ZrvtoolArguments& arguments, ToolServices& services) {
   std::string directory = gameDirectoryOf(arguments.directory);
   if (command == "turn") {
     Json facts = dryRunTurn(directory, services);
+    reportDryRunStop(facts, services.err);
     return {facts, dryRunCompleted(facts) ? kSucceeded : kFailed, printDryRun};
   }
   GameReader game(services.system, directory);
@@ -46,7 +47,11 @@ Outcome runCommand(const ZrvtoolArguments& arguments, ToolServices& services) {
   }
   // check: the fallback HULLSPEC.DAT is looked for where zorvik will run.
   GameReader current(services.system, "");
-  Json facts = checkFacts(game, current);
+  game.requireDirectory();
+  Json turn = dryRunTurn(directory, services);
+  reportDryRunStop(turn, services.err);
+  Json facts = checkFacts(game, current, turn, absoluteDirectory(directory, services.system));
+  if (!turnWouldRun(facts)) reportCheckStops(facts, directory, services.err);
   return {facts, turnWouldRun(facts) ? kSucceeded : kFailed, printCheck};
 }
 
