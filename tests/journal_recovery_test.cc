@@ -97,8 +97,8 @@ class JournalRecoveryTest : public GameTest {
   }
 };
 
-// Only what lies past the entries the header counts may be cut off or torn:
-// a batch whose change never happened. Anything else is damage.
+// Only what lies past the entries the header counts may be cut off: an
+// entry whose change never happened. Anything else is damage.
 TEST_F(JournalRecoveryTest, DamageInsideTheCountedEntriesMakesTheJournalUntrusted) {
   const JournalBytes journal = threeEntries();
   const Bytes& whole = journal.bytes;
@@ -106,7 +106,7 @@ TEST_F(JournalRecoveryTest, DamageInsideTheCountedEntriesMakesTheJournalUntruste
   struct Case {
     const char* label;
     std::function<Bytes()> damage;
-    std::size_t entries;  // counted entries believed; SIZE_MAX: not trusted
+    std::size_t entries;  // whole entries believed; SIZE_MAX: not trusted
     bool torn;
   };
   const std::size_t untrusted = SIZE_MAX;
@@ -122,7 +122,12 @@ TEST_F(JournalRecoveryTest, DamageInsideTheCountedEntriesMakesTheJournalUntruste
          bytes.resize(bytes.size() - 1500);
          return bytes;
        }, 2, true},
-      {"a whole batch past the count", [&] { return journal.counting(2); }, 2, false},
+      {"a whole batch past the count", [&] { return journal.counting(2); }, 3, false},
+      {"the newer header torn: the older one counts none", [&] {
+         Bytes bytes = whole;
+         bytes[journal::kHeaderSlotSize + 17] ^= 0x40;
+         return bytes;
+       }, 3, false},
       {"last counted entry cut in half", [&] { return Bytes(whole.begin(), whole.end() - 1500); }, untrusted, false},
       {"cut at the end of the second entry", [&] { return Bytes(whole.begin(), whole.begin() + static_cast<std::ptrdiff_t>(secondEnds)); }, untrusted, false},
       {"a byte of the second entry flipped", [&] {
@@ -130,8 +135,9 @@ TEST_F(JournalRecoveryTest, DamageInsideTheCountedEntriesMakesTheJournalUntruste
          bytes[secondEnds - 100] ^= 1;
          return bytes;
        }, untrusted, false},
-      {"the header torn", [&] {
+      {"both headers damaged", [&] {
          Bytes bytes = whole;
+         bytes[17] ^= 0x40;
          bytes[journal::kHeaderSlotSize + 17] ^= 0x40;
          return bytes;
        }, untrusted, false},

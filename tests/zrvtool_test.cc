@@ -503,25 +503,62 @@ TEST_F(ZrvtoolTest, EveryCommandRefusesAMissingDirectoryOrAFile) {
   EXPECT_FALSE(std::filesystem::exists(root + "nowhere"));
 }
 
-TEST_F(ZrvtoolTest, ArgumentsItDoesNotKnowAreBadUsage) {
-  const std::vector<std::vector<std::string>> cases = {
-      {},
-      {"frobnicate"},
-      {"turn", dir()},
-      {"messages", "--player", "12", dir()},
-      {"messages", "--player", "x", dir()},
-      {"log", "--last", "-1", dir()},
-      {"config", "--bogus", dir()},
-      {"config", dir(), "extra"},
-      {"sample"},
+TEST_F(ZrvtoolTest, ArgumentsItDoesNotKnowAreBadUsageThatNamesTheWord) {
+  const std::string commands = "the commands: config, buildings, messages, log, check, turn, sample\n";
+  struct Case {
+    std::vector<std::string> arguments;
+    std::string message;  // the whole first part of stderr, before the usage line
   };
-  for (const std::vector<std::string>& arguments : cases) {
-    SCOPED_TRACE(arguments.empty() ? "nothing" : arguments.front());
-    ToolRun run = zrvtool(arguments);
+  const std::vector<Case> cases = {
+      {{}, "a command is required; " + commands},
+      {{"confg", dir()}, "unknown command 'confg'; did you mean 'config'?\n" + commands},
+      {{"frobnicate"}, "unknown command 'frobnicate'\n" + commands},
+      {{"--bogus"}, "unknown option '--bogus'\n"},
+      {{"-V"}, "unknown option '-V'; did you mean '--version'?\n"},
+      {{"--json", "config", dir()}, "--json goes after the command\n"},
+      {{"config", "--bogus", dir()}, "unknown option '--bogus' for config\n"},
+      {{"config", "--jsno", dir()}, "unknown option '--jsno' for config; did you mean '--json'?\n"},
+      {{"config", dir(), "extra"}, "unexpected argument 'extra': config takes one directory\n"},
+      // The option is named, not the directory after it.
+      {{"config", "--player", "3", dir()}, "config does not take --player (messages does)\n"},
+      {{"check", "--last=3", dir()}, "check does not take --last (log does)\n"},
+      {{"turn", dir()}, "--dry-run is required\n"},
+      {{"turn", "--bogus", dir()}, "unknown option '--bogus' for turn\n"},
+      {{"sample"}, "DIR is required\n"},
+      // Numbers: decimal digits only, within their range.
+      {{"messages", "--player", "12", dir()}, "--player: must lie in 1 ... 11, not 12\n"},
+      {{"messages", "--player", "0", dir()}, "--player: must lie in 1 ... 11, not 0\n"},
+      {{"messages", "--player", "abc", dir()}, "--player: 'abc' is not a number\n"},
+      {{"messages", "--player", "0x3", dir()}, "--player: '0x3' is not a number\n"},
+      {{"messages", "--player", "3.0", dir()}, "--player: '3.0' is not a number\n"},
+      {{"messages", "--player", "", dir()}, "--player: '' is not a number\n"},
+      {{"log", "--last", "-1", dir()}, "--last: must lie in 0 ... 2147483647, not -1\n"},
+      {{"log", "--last", "99999999999999999999999", dir()},
+       "--last: must lie in 0 ... 2147483647, not 99999999999999999999999\n"},
+  };
+  for (const Case& c : cases) {
+    SCOPED_TRACE(c.arguments.empty() ? "nothing" : c.arguments.front() + " " + c.message);
+    ToolRun run = zrvtool(c.arguments);
     EXPECT_EQ(run.status, 2);
     EXPECT_EQ(run.out, "");
-    EXPECT_NE(run.err.find("usage: zrvtool COMMAND [OPTIONS] [DIR]"), std::string::npos) << run.err;
+    EXPECT_EQ(run.err, "zrvtool: " + c.message +
+                           "usage: zrvtool COMMAND [OPTIONS] [DIR]   (zrvtool --help lists the commands)\n"
+                           "Try 'zrvtool --help' for more.\n");
   }
+}
+
+TEST_F(ZrvtoolTest, NumbersAreReadAsDecimal) {
+  std::string log;
+  for (int day = 1; day <= 12; ++day) {
+    log += " " + std::string(47, '*') + "\r\r\n";
+    log += " 01-01-2024   " + consoleNumber(day) + " actions |  all ok!\r\n";
+  }
+  gamekit::writeBytes(pathOf("ZORVIK.LOG"), bytesOfText(log));
+
+  // Read as octal, 010 would be 8.
+  EXPECT_EQ(zrvtool({"log", "--last", "010", "--json", dir()}).json()["entries"].size(), 10u);
+  EXPECT_EQ(zrvtool({"log", "--last", "+3", "--json", dir()}).json()["entries"].size(), 3u);
+  EXPECT_EQ(zrvtool({"log", "--last=0", "--json", dir()}).json()["entries"].size(), 0u);
 }
 
 TEST_F(ZrvtoolTest, HelpAndVersionAnswerWithStatusZero) {

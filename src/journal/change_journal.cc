@@ -212,13 +212,17 @@ void ChangeJournal::flush(Durability durability) {
     return;
   }
   writeStaged();
-  if (stage_ == JournalStage::open) journal_->sync();
+  // The header counts what is synced: written after the entries' sync, it
+  // reaches the disk with the next one. Until then a recovery reads the
+  // entries as whole ones past the count, which they are.
+  bool creating = stage_ == JournalStage::creating;
+  if (!creating) journal_->sync();
   ++batch_;
   journal::Header header{batch_, entriesWritten_, journalSize_};
   journal_->write(journal::headerSlotAt(batch_), journal::encodeHeaderSlot(header));
-  journal_->sync();
-  if (stage_ == JournalStage::creating) {
-    // The file is complete under its temporary name: named, it is found.
+  if (creating) {
+    journal_->sync();
+    // Complete under its temporary name: once named, it is found.
     files_.rename(gameDirectory_, std::string(kTemporaryName), std::string(kName));
     stage_ = JournalStage::open;
     files_.syncDirectory(gameDirectory_);

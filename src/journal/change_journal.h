@@ -27,9 +27,10 @@ namespace zorvik {
 //   1. the journal is written under a temporary name, synced, renamed to
 //      ZORVIK.JNL, and the game directory synced: only a whole journal is
 //      ever found;
-//   2. every later batch of entries is appended and synced, then the header
-//      that counts it is written and synced, all before the change it
-//      covers: a counted entry is whole, or the journal is damaged;
+//   2. every later batch of entries is appended and synced before the change
+//      it covers, then the header that counts it is written, to reach the
+//      disk with the next sync: a counted entry is whole, or the journal is
+//      damaged;
 //   3. each batch records, for every file written since the one before, the
 //      size the run left it with; the first write to a file after a batch is
 //      announced without a sync. A recovery so tells the run's own changes

@@ -102,11 +102,10 @@ JournalInspection judge(FileSystem& files, const std::string& gameDirectory, Fil
   // Before anything reads or writes it: the time of the cut-off run's last write.
   std::int64_t journalTime = journal.modificationTime();
   contents = readJournal(journal);
-  inspection.wholeEntries = contents.wholeEntries;
+  inspection.wholeEntries = contents.entries.size();
   inspection.tornTail = contents.tornTail;
   places = {gameDirectory, std::nullopt};
-  std::vector<Entry> all = contents.entries;
-  all.insert(all.end(), contents.laterStates.begin(), contents.laterStates.end());
+  const std::vector<Entry>& all = contents.entries;
   std::vector<Key> named;
   for (const Entry& entry : all) {
     if (entry.kind == Kind::currentDirectory) places.current = entry.name;

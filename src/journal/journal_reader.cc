@@ -63,18 +63,13 @@ JournalContents readJournal(File& file) {
     contents.problem = fileSize == 0 ? "it is empty" : "it is not a journal of zorvik";
     return contents;
   }
+  // A slot torn while it was rewritten leaves the other one, which counts
+  // fewer entries: those after it still count as whole entries past it.
   std::optional<Header> best;
   for (std::size_t slot = 0; slot < 2; ++slot) {
     std::uint16_t version = 0;
-    std::span<const std::uint8_t> bytes = std::span(head).subspan(slot * kHeaderSlotSize, kHeaderSlotSize);
-    std::optional<Header> header = decodeHeaderSlot(bytes, version);
+    std::optional<Header> header = decodeHeaderSlot(std::span(head).subspan(slot * kHeaderSlotSize, kHeaderSlotSize), version);
     if (version != 0) contents.version = version;
-    // Which batch a damaged slot held is unknown: falling back to the other
-    // one could leave out a batch whose change happened.
-    if (!header && std::any_of(bytes.begin(), bytes.end(), [](std::uint8_t b) { return b != 0; })) {
-      contents.problem = "its header is damaged";
-      return contents;
-    }
     if (header && version == kFormatVersion && (!best || header->batch > best->batch)) best = header;
   }
   if (contents.version != 0 && contents.version != kFormatVersion) {
@@ -110,10 +105,8 @@ JournalContents readJournal(File& file) {
     contents.problem = "its entries do not end where its header says";
     return contents;
   }
-  // Past the count: whole entries up to the first one that is not. The
-  // records of what the run left come first; from the first entry of a
-  // batch on, everything belongs to a batch whose change never happened.
-  bool inBatch = false;
+  contents.counted = contents.entries.size();
+  // Past the count: whole entries up to the first one that is not.
   for (;;) {
     std::int64_t next = at;
     std::optional<Entry> entry = readEntry(file, at, fileSize, next, chunk);
@@ -123,13 +116,9 @@ JournalContents readJournal(File& file) {
       contents.problem = "an entry past the " + std::to_string(best->entries) + " that its header counts: " + why;
       return contents;
     }
-    bool state = entry->kind == Kind::writing || entry->kind == Kind::settled || entry->kind == Kind::undoing;
-    inBatch = inBatch || !state;
-    if (!inBatch || entry->kind == Kind::undoing) contents.laterStates.push_back(std::move(*entry));
-    ++contents.wholeEntries;
+    contents.entries.push_back(std::move(*entry));
     at = next;
   }
-  contents.wholeEntries += contents.entries.size();
   contents.tornTail = at < fileSize;
   contents.wholeEnd = at;
   return contents;

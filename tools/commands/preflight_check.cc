@@ -4,6 +4,7 @@
 #include <array>
 #include <filesystem>
 
+#include "commands/journal_verdict.h"
 #include "gamefiles/host_records.h"
 #include "gamefiles/outbox_contents.h"
 #include "gamefiles/printable_text.h"
@@ -269,9 +270,9 @@ class Check {
     if (refusedKind(log)) return;
     add(log, Level::ok, log.found ? "the turn appends its entry" : "none yet (the turn creates it)");
     Row journal = look("ZORVIK.JNL", "none");
-    if (refusedKind(journal)) return;
     if (journal.found) {
-      add(journal, Level::warning, "a turn was interrupted: the next run first undoes it from this journal");
+      JournalVerdict verdict = journalVerdict(game_);
+      add(journal, verdict.stops ? Level::stop : Level::warning, verdict.text);
     } else {
       add(journal, Level::ok, "absent (a turn keeps it only while it runs)");
     }
