@@ -7,6 +7,7 @@
 #include <optional>
 
 #include "commands/command_line.h"
+#include "commands/guarded_command.h"
 #include "commands/journal_verdict.h"
 #include "commands/starter_config.h"
 #include "gamefiles/game_reader.h"
@@ -221,18 +222,10 @@ class Setup {
 
 int setUpGame(const SetupRequest& request, ToolServices& services) {
   Setup setup(request, services);
-  try {
+  return runGuarded(kProgram, services, [&] {
     setup.run();
-  } catch (const ToolFailure& failure) {
-    return reportFailure(kProgram, failure.what(), services);
-  } catch (const RunFailure& failure) {
-    return reportFailure(kProgram, failure.what(), services);
-  } catch (const std::bad_alloc&) {
-    return reportFailure(kProgram, "out of memory", services);
-  } catch (const std::exception& fault) {
-    return reportFailure(kProgram, std::string("internal error: ") + fault.what(), services);
-  }
-  return kSucceeded;
+    return kSucceeded;
+  });
 }
 
 }  // namespace zorvik::tools

@@ -4,6 +4,7 @@
 #include <optional>
 
 #include "commands/command_line.h"
+#include "commands/guarded_command.h"
 #include "commands/journal_verdict.h"
 #include "gamefiles/game_reader.h"
 #include "gamefiles/tool_failure.h"
@@ -95,32 +96,22 @@ class StuckJournal {
   std::optional<JournalInspection> inspection_;
 };
 
-template <typename Action>
-int runGuarded(Action action, ToolServices& services) {
-  try {
-    action();
-  } catch (const ToolFailure& failure) {
-    return reportFailure(kProgram, failure.what(), services);
-  } catch (const RunFailure& failure) {
-    return reportFailure(kProgram, failure.what(), services);
-  } catch (const std::bad_alloc&) {
-    return reportFailure(kProgram, "out of memory", services);
-  } catch (const std::exception& fault) {
-    return reportFailure(kProgram, std::string("internal error: ") + fault.what(), services);
-  }
-  return kSucceeded;
-}
-
 }  // namespace
 
 int setAsideJournal(const std::string& directory, ToolServices& services) {
   StuckJournal journal(directory, services);
-  return runGuarded([&] { journal.setAside(); }, services);
+  return runGuarded(kProgram, services, [&] {
+    journal.setAside();
+    return kSucceeded;
+  });
 }
 
 int undoJournal(const std::string& directory, ToolServices& services) {
   StuckJournal journal(directory, services);
-  return runGuarded([&] { journal.undo(); }, services);
+  return runGuarded(kProgram, services, [&] {
+    journal.undo();
+    return kSucceeded;
+  });
 }
 
 }  // namespace zorvik::tools

@@ -3,6 +3,7 @@
 #include <new>
 
 #include "commands/command_line.h"
+#include "commands/guarded_command.h"
 #include "commands/dry_run.h"
 #include "commands/preflight_check.h"
 #include "commands/sample_game.h"
@@ -60,20 +61,12 @@ Outcome runCommand(const ZrvtoolArguments& arguments, ToolServices& services) {
 int runZrvtool(const std::vector<std::string>& arguments, ToolServices& services) {
   ZrvtoolArguments parsed;
   if (std::optional<int> answered = parseZrvtoolArguments(arguments, parsed, services)) return *answered;
-  try {
+  return runGuarded("zrvtool", services, [&] {
     Outcome outcome = runCommand(parsed, services);
     if (outcome.print && parsed.json) writeJson(outcome.facts, services.out);
     if (outcome.print && !parsed.json) outcome.print(outcome.facts, services.out);
     return outcome.status;
-  } catch (const ToolFailure& failure) {
-    return reportFailure("zrvtool", failure.what(), services);
-  } catch (const RunFailure& failure) {
-    return reportFailure("zrvtool", failure.what(), services);
-  } catch (const std::bad_alloc&) {
-    return reportFailure("zrvtool", "out of memory", services);
-  } catch (const std::exception& fault) {
-    return reportFailure("zrvtool", std::string("internal error: ") + fault.what(), services);
-  }
+  });
 }
 
 }  // namespace zorvik::tools
