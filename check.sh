@@ -2,15 +2,30 @@
 # Builds and runs every test: a normal build with its unit tests and the
 # program against real failures of the operating system, one under the
 # address and undefined-behaviour sanitizers, which stop at their first
-# finding, the Windows build, cross-built with mingw-w64 and run under Wine,
-# with whole turns of the packaged zorvik.exe compared to the Linux build's,
-# and each fuzz target for a minute.
+# finding, the Debian package as the README builds it, linted, the Windows
+# build, cross-built with mingw-w64 and run under Wine, with whole turns of
+# the packaged zorvik.exe compared to the Linux build's, and each fuzz target
+# for a minute.
+#
+# What a run writes stays in this tree's build/ or in a temporary folder of
+# its own, removed at the end, so that runs from two clones at once cannot
+# meet.
 set -eu
 cd "$(dirname "$0")"
+scratch=$(mktemp -d "${TMPDIR:-/tmp}/zorvik-check-XXXXXX")
+trap 'rm -rf "$scratch"' EXIT
+export TMPDIR="$scratch"
+
 cmake --workflow --preset test
 tests/system/real-failures.sh build/ci
 UBSAN_OPTIONS=print_stacktrace=1:halt_on_error=1 ASAN_OPTIONS=detect_leaks=1 \
   cmake --workflow --preset test-sanitize
+
+# The package of the default preset, whose own zorvik is static.
+cmake --preset default
+cmake --build --preset default --target installed-files
+sh tests/package_test.sh "$(command -v cpack)" "$PWD/build/default"
+
 if scripts/ensure-packages g++-mingw-w64-x86-64-posix wine64 googletest; then
   cmake --workflow --preset test-windows
   (cd build/windows && cpack -G ZIP >/dev/null)
@@ -20,12 +35,10 @@ else
 fi
 
 # The fuzzers need clang and its libFuzzer runtime; where they cannot be had,
-# a line says so and the tests above stand alone.
+# a line says so and the tests above stand alone. Where they are there, a
+# fuzz build that fails fails the check like any other.
 if scripts/ensure-packages clang libclang-rt-14-dev; then
-  fuzz/run-fuzzers 60 || {
-    status=$?
-    [ "$status" -eq 3 ] || exit "$status"
-  }
+  fuzz/run-fuzzers 60
 else
   echo "check.sh: no clang with libFuzzer here; the fuzz targets were not run"
 fi

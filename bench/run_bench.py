@@ -135,7 +135,8 @@ class Game:
     traces: dict = dataclasses.field(default_factory=dict)  # kind of record: its file
     calls: dict = dataclasses.field(default_factory=dict)  # kind of record: system calls by name
     floor_calls: dict = dataclasses.field(default_factory=dict)
-    floor_program: str | None = None
+    floor_program: str | None = None  # linked as zorvik is
+    other_floor_program: str | None = None  # linked the other way
 
 
 class Bench:
@@ -144,6 +145,14 @@ class Bench:
         self.work = work
         self.scratch = os.path.join(work, "run")
         self.games: dict[str, Game] = {}
+        # How zorvik is linked ("static" or "shared"), and so the floor too:
+        # a dynamic program starts about 0.1 ms slower than a static one.
+        with open(self.binary("bench", "runtime-link")) as link:
+            self.runtime = link.read().strip()
+
+    def compile_floor(self, source: str, program: str, runtime: str) -> None:
+        link = ["-static"] if runtime == "static" else []
+        run_checked([shutil.which("cc") or "cc", "-O2", *link, "-o", program, source])
 
     def binary(self, *parts: str) -> str:
         return os.path.join(self.build_dir, *parts)
@@ -175,13 +184,17 @@ class Bench:
             with open(source, "w", encoding="utf-8") as out:
                 out.write(result.source)
             program = os.path.join(self.work, name + "-floor")
-            run_checked([shutil.which("cc") or "cc", "-O2", "-o", program, source])
+            self.compile_floor(source, program, self.runtime)
             floored = os.path.join(self.work, "floored-" + name)
             copy_game(master, floored)
             run_checked([program, floored])
             self.expect_same_sizes(rules_dir, floored, f"the floor of {name}")
             shutil.rmtree(floored)
             game.floor_program = program
+            if name == "typical":
+                game.other_floor_program = program + "-other"
+                self.compile_floor(source, game.other_floor_program,
+                                   "shared" if self.runtime == "static" else "static")
             game.floor_calls = result.calls
         shutil.rmtree(rules_dir)
         shutil.rmtree(turn_dir)
@@ -349,8 +362,7 @@ def report(bench: Bench, names: list[str], rounds: int, cpu: int) -> int:
     programs.append(Program("empty", [bench.binary("bench", "empty_program")], None))
     # zorvik and the empty program are linked alike; the "other" pair has the
     # C++ runtime linked the other way.
-    with open(bench.binary("bench", "runtime-link")) as link:
-        runtime = link.read().strip()
+    runtime = bench.runtime
     other_runtime = "shared" if runtime == "static" else "static"
     other_turn = bench.binary("bench", "zorvik_other_runtime")
     other_empty = bench.binary("bench", "empty_program_other_runtime")
@@ -358,6 +370,9 @@ def report(bench: Bench, names: list[str], rounds: int, cpu: int) -> int:
     if has_other:
         programs.append(Program("typical other", [other_turn, "{game}"], "typical"))
         programs.append(Program("empty other", [other_empty], None))
+        if bench.games["typical"].other_floor_program:
+            programs.append(Program("typical floor other", [bench.games["typical"].other_floor_program, "{game}"],
+                                    "typical"))
     samples = bench.measure(programs, rounds)
 
     print(f"Machine: {machine_text(bench.work)}")
@@ -402,9 +417,9 @@ def report(bench: Bench, names: list[str], rounds: int, cpu: int) -> int:
             print(f"  {label:48} shared {spread_text(samples[key + shared])}   "
                   f"static {spread_text(samples[key + static])}   saved "
                   f"{median_ms(samples[key + shared]) - median_ms(samples[key + static]):.3f} ms")
-        if bench.games["typical"].floor_program:
-            print(f"  {'typical turn, ' + other_runtime + ', against its floor':48} "
-                  f"{ratio_text(samples['typical other'], samples['typical floor'])}")
+        if "typical floor other" in samples:
+            print(f"  {'typical turn, ' + other_runtime + ', against a ' + other_runtime + ' floor':48} "
+                  f"{ratio_text(samples['typical other'], samples['typical floor other'])}")
         for label, path in ((runtime, turn), (other_runtime, other_turn)):
             stripped = stripped_size(path, bench.work)
             print(f"  zorvik, {label:8} {os.path.getsize(path):9d} bytes as built, {stripped} stripped")

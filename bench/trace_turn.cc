@@ -25,7 +25,7 @@ namespace {
 // program: a floor is made from a completed turn only.
 bool playRules(zorvik::PlatformServices& services, std::string_view tail) {
   zorvik::RunContext run(services);
-  run.game = zorvik::Folder(run.files, zorvik::formGameDirectory(tail));
+  run.game = zorvik::gameFolder(run.files, zorvik::formGameDirectory(tail));
   if (!zorvik::checkParity(run)) return false;
   run.buildings.clear();
   run.factories.clear();

@@ -1,6 +1,6 @@
 // The readers of zrvtool on a game directory made from the input (the same
 // input as fuzz_turn's, see turn_input.h): config, buildings, messages (all
-// and one player's), log (all and the last few) and check.
+// and one player's), log (all and the last few) and the rows of check.
 //
 // Properties: each either gives its facts or fails with the tool's own
 // failure, which names a file (never another exception, a crash or a
@@ -44,7 +44,13 @@ const Reader kReaders[] = {
      tools::printMessages},
     {"log", [](GameReader& game, GameReader&) { return tools::logFacts(game, std::nullopt); }, tools::printLog},
     {"log --last 2", [](GameReader& game, GameReader&) { return tools::logFacts(game, 2); }, tools::printLog},
-    {"check", [](GameReader& game, GameReader& current) { return tools::checkFacts(game, current); },
+    // The rows of check; its verdict comes from a dry run of the turn, which
+    // fuzz_turn covers, so here a turn that completed stands in for it.
+    {"check",
+     [](GameReader& game, GameReader& current) {
+       const Json completed = {{"completed", true}, {"failureNumber", nullptr}, {"diagnostics", Json::array()}};
+       return tools::checkFacts(game, current, completed, game.directory());
+     },
      tools::printCheck},
 };
 

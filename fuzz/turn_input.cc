@@ -7,6 +7,7 @@
 #include <stdexcept>
 
 #include "gamekit/game_builder.h"
+#include "platform/byte_text.h"
 #include "support/busy_game.h"
 
 namespace zorvik::fuzz {
@@ -14,14 +15,6 @@ namespace zorvik::fuzz {
 namespace {
 
 constexpr std::size_t kLargestFill = 8192;
-
-std::string lower(std::string_view name) {
-  std::string text(name);
-  for (char& c : text) {
-    if (c >= 'A' && c <= 'Z') c = static_cast<char>(c - 'A' + 'a');
-  }
-  return text;
-}
 
 // Reads back what the builder wrote into directory and current.
 GameFiles filesIn(const std::string& directory, const std::string& current) {
@@ -177,7 +170,7 @@ void TurnInputWriter::patchDifferences(Slot slot, const Bytes& from, const Bytes
 std::string fileName(const GameFiles& game, Slot slot) {
   // The journal's names are the program's own, always in capitals.
   bool own = slot == kJournal || slot == kUnfinishedJournal;
-  return game.lowerCase && !own ? lower(kSlotNames[slot]) : std::string(kSlotNames[slot]);
+  return game.lowerCase && !own ? asciiLowered(kSlotNames[slot]) : std::string(kSlotNames[slot]);
 }
 
 }  // namespace zorvik::fuzz

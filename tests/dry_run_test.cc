@@ -3,9 +3,16 @@
 // does with the same clock and random draws.
 #include <filesystem>
 
+#include <cstdio>
+#include <cstdlib>
+#include <random>
+
+#include "commands/temporary_folder.h"
 #include "commands/turn_changes.h"
 #include "gamefiles/game_reader.h"
 #include "platform/platform_conventions.h"
+#include "platform/testing/crashing_system_calls.h"
+#include "run/run_driver.h"
 #include "support/busy_game.h"
 #include "support/foundation_helpers.h"
 #include "support/tool_test.h"
@@ -27,7 +34,8 @@ class DryRunTest : public ToolTest {
   // The game as it is now, kept aside; then a real turn on the game itself
   // with the same clock and draws, and what it changed, as the dry run
   // describes changes.
-  Json realTurnChanges() {
+  Json realTurnChanges() { return realTurnChanges(kDraws); }
+  Json realTurnChanges(const std::deque<double>& draws) {
     // A copy's ends take no trailing separator: the Windows library then
     // looks for a directory with an empty name.
     auto copyOf = [](const std::string& from, const std::string& to) {
@@ -39,7 +47,7 @@ class DryRunTest : public ToolTest {
     copyOf(gameDirectory, before);
     std::string currentBefore = withSeparator(root + "current-before");
     copyOf(currentDirectory, currentBefore);
-    random.draws = kDraws;
+    random.draws = draws;
     realConsole = runTurn();
     tools::GameReader was(system, before);
     tools::GameReader is(system, gameDirectory);
@@ -48,9 +56,34 @@ class DryRunTest : public ToolTest {
     return tools::describeTurn(was, is, currentWas, currentIs);
   }
 
+  // The busy turn, cut off once it has made the fallback HULLSPEC.DAT in the
+  // current directory: its journal names that directory by its absolute
+  // path. Returns whether such a cut was found.
+  bool cutOffBusyTurn() {
+    for (std::size_t k = 1; k < 5000; ++k) {
+      writeBusyGameAfresh();
+      CrashingSystemCalls crashing(k, CrashingSystemCalls::kStopDead);
+      crashing.setCurrentDirectory(currentDirectory);
+      CapturedConsole screen;
+      CapturedConsole said;
+      PlatformServices cutOff{crashing, screen, said, clock, random};
+      zorvik::runTurn(cutOff, gameDirectory);
+      if (exists("ZORVIK.JNL") && gamekit::fileExists(currentDirectory + "HULLSPEC.DAT")) return true;
+    }
+    return false;
+  }
+
+  void writeBusyGameAfresh() {
+    for (const std::string& directory : {gameDirectory, currentDirectory}) {
+      std::filesystem::remove_all(directory);
+      std::filesystem::create_directory(directory);
+    }
+    writeBusyGame(game, currentDirectory);
+  }
+
   // The dry run's facts less what only it has.
   static Json changesOf(Json facts) {
-    for (const char* own : {"completed", "console", "diagnostics"}) facts.erase(own);
+    for (const char* own : {"completed", "failureNumber", "console", "diagnostics", "recovery", "stopReason"}) facts.erase(own);
     return facts;
   }
 
@@ -78,6 +111,7 @@ TEST_F(DryRunTest, ReportsExactlyWhatTheRealTurnThenDoesAndTouchesNothing) {
   EXPECT_EQ(differences(snapshotOfBoth(gameDirectory, currentDirectory), untouched), "");
   Json facts = run.json();
   EXPECT_EQ(facts["completed"], true);
+  EXPECT_EQ(facts["jumpPositionsAreRandom"], true);
 
   Json real = realTurnChanges();
   EXPECT_EQ(changesOf(facts), real);
@@ -95,7 +129,7 @@ TEST_F(DryRunTest, ReportsExactlyWhatTheRealTurnThenDoesAndTouchesNothing) {
   ASSERT_EQ(facts["ships"].size(), 2u);
   EXPECT_EQ(facts["ships"][0]["event"], "starts cloaking");
   EXPECT_EQ(facts["ships"][1]["event"], "jumps");
-  EXPECT_EQ(facts["ships"][1]["position"]["new"], Json::array({1476, 2526}));
+  EXPECT_EQ(facts["ships"][1]["position"], Json::parse(R"js({"old": [0, 0], "new": [1476, 2526], "random": true})js"));
   EXPECT_EQ(facts["log"]["line"], lastLogLine());
   Json hullFiles = Json::array();
   for (const Json& file : facts["files"]) {
@@ -140,6 +174,29 @@ TEST_F(DryRunTest, TextReportOfASimpleTurn) {
             "  ZORVIK.DAT (game directory): changed, 6000 bytes\n"
             "  ZORVIK.LOG (game directory): created, 89 bytes\n"
             "The turn would complete.\n");
+}
+
+TEST_F(DryRunTest, ShipThatOnlyGetsItsCloakMarkIsOneCleanLine) {
+  game.config.birdmenCloakFreighters = 1;
+  ShipRecord& cloaked = game.ship(5);  // cloaked in an earlier turn and still holding the order
+  cloaked.shipId = 5;
+  cloaked.owner = 3;
+  cloaked.orderCode = 10;
+  cloaked.cloakLevel = 10;
+  game.cloakFlags[4] = 1;
+  game.writeAll();
+  game.writeCloakFlags();
+  game.writeCloakMarks();
+
+  random.draws = kDraws;
+  ToolRun text = zrvtool({"turn", "--dry-run", dir()});
+  EXPECT_NE(text.out.find("Ships it would change: 1\n  ship 5 (record 5, player 3): cloak mark 0 -> 1\n"),
+            std::string::npos)
+      << text.out;
+
+  Json facts = dryRun(dir()).json();
+  EXPECT_EQ(facts["ships"][0]["changes"], Json::array());
+  EXPECT_EQ(facts["jumpPositionsAreRandom"], false);
 }
 
 TEST_F(DryRunTest, GameInTheCurrentDirectoryIsItsOwnHullFallback) {
@@ -195,6 +252,238 @@ TEST_F(DryRunTest, FailureOfTheTurnIsShownWithTheGamesOwnPaths) {
   EXPECT_EQ(facts["console"][2], " Error nr.  53 ");
   EXPECT_EQ(facts["diagnostics"][0],
             "zorvik: cannot open " + gameDirectory + "PDATA.HST: the host's planet file is missing (error 53)");
+}
+
+// A turn cut off after it made the fallback HULLSPEC.DAT in the current
+// directory leaves a journal that names that directory by its absolute
+// path. The copy's recovery undoes it in the copy; the real directory keeps
+// its file, whichever directory the dry run is started from.
+TEST_F(DryRunTest, RecoveryInTheCopyNeverReachesTheRealCurrentDirectory) {
+  ASSERT_TRUE(cutOffBusyTurn());
+  DirectoryBytes untouched = snapshotOfBoth(gameDirectory, currentDirectory);
+
+  ToolRun fromThere = dryRun(dir());
+  std::string elsewhere = withSeparator(root + "elsewhere");
+  std::filesystem::create_directory(elsewhere);
+  system.setCurrentDirectory(elsewhere);
+  ToolRun fromElsewhere = dryRun(dir());
+
+  EXPECT_EQ(differences(snapshotOfBoth(gameDirectory, currentDirectory), untouched), "");
+  EXPECT_TRUE(std::filesystem::is_empty(elsewhere));
+  EXPECT_EQ(fromThere.status, 0) << fromThere.err;
+  EXPECT_NE(fromThere.json()["diagnostics"][0].get<std::string>().find("put back"), std::string::npos)
+      << fromThere.out;
+  // From elsewhere the journal's directory lies outside the copy: refused,
+  // and the dry run says where.
+  EXPECT_EQ(fromElsewhere.status, 1) << fromElsewhere.out;
+  EXPECT_NE(fromElsewhere.err.find(currentDirectory + "HULLSPEC.DAT"), std::string::npos) << fromElsewhere.err;
+}
+
+// A game of its own for each seed: planets with orders, reports and
+// buildings, ships of both rules, and the files a host leaves in every
+// state (SHIPXY.HST missing or short, a short HULLSPEC.DAT, an outbox and a
+// log or none, cloak files or none, both ship rules in any setting).
+class GeneratedGame {
+ public:
+  explicit GeneratedGame(unsigned seed) : draw_(seed) {}
+
+  void write(gamekit::GameBuilder& game, const std::string& currentDirectory) {
+    static const char* const kPlanetCodes[] = {"bst", "btp", "bmr", "bns", "brf", "bnu", "bfp", "sts", "STS",
+                                               "con", "noc", "cst", "abc", "   "};
+    static const char* const kShipCodes[] = {"CLK", "clk", "Clk", "xyz"};
+    game.config = gamekit::typicalConfig();
+    game.config.birdmenCloakFreighters = static_cast<std::int16_t>(pick(0, 2) == 0 ? 0 : pick(1, 2) == 1 ? 1 : 2);
+    game.config.randomJumpHull = static_cast<std::int16_t>(pick(-1, 6));
+    for (int i = 1; i <= kPlanetCount; ++i) {
+      if (!chance(15)) continue;
+      PlanetRecord& planet = game.planet(i);
+      planet.owner = static_cast<std::int16_t>(pick(0, 11));
+      planet.friendlyCode.set(kPlanetCodes[pick(0, std::size(kPlanetCodes) - 1)]);
+      planet.supplies = pick(0, 3000);
+      planet.mc = pick(0, 3000);
+      planet.colonists = pick(0, 50000);
+      planet.natives = chance(40) ? pick(1, 20000) : 0;
+      if (chance(20)) game.buildings.count(i, static_cast<BuildingKind>(pick(1, kBuildingKindCount))) = static_cast<std::int16_t>(pick(1, 3));
+    }
+    for (int i = 1, ships = pick(0, 90); i <= ships; ++i) {
+      ShipRecord& ship = game.ship(pick(1, kShipCount));
+      ship.owner = static_cast<std::int16_t>(chance(40) ? 3 : pick(1, 11));
+      ship.friendlyCode.set(kShipCodes[pick(0, std::size(kShipCodes) - 1)]);
+      ship.hullNumber = static_cast<std::int16_t>(pick(1, 6));
+      ship.speed = static_cast<std::int16_t>(pick(0, 2));
+      ship.fuel = static_cast<std::int16_t>(pick(0, 150));
+      ship.positionX = static_cast<std::int16_t>(pick(900, 3100));
+      ship.positionY = static_cast<std::int16_t>(pick(900, 3100));
+      ship.courseX = static_cast<std::int16_t>(pick(900, 3100));
+    }
+    game.writeAll();
+    if (chance(50)) game.writeCloakFlags();
+    if (chance(50)) game.writeCloakMarks();
+    if (chance(30)) {
+      std::filesystem::remove(game.pathOf("SHIPXY.HST"));
+    } else if (chance(40)) {
+      std::filesystem::resize_file(game.pathOf("SHIPXY.HST"), static_cast<std::uintmax_t>(pick(0, 3999)));
+    }
+    if (chance(20)) gamekit::writeBytes(game.pathOf("HULLSPEC.DAT"), patternBytes(5, 0x60));
+    if (chance(20)) gamekit::writeBytes(currentDirectory + "HULLSPEC.DAT", patternBytes(static_cast<std::size_t>(pick(0, 400))));
+    if (chance(40)) {
+      gamekit::writeBytes(game.pathOf("MESSPNT.TMP"), int16Bytes({2, 1, 1, 0, 5, 2, 6, 0, 5}));
+      gamekit::writeBytes(game.pathOf("MESS.TMP"), patternBytes(14, 0x50));
+    }
+    if (chance(10)) {
+      // Longer than the part of a log a dry run copies, with an end-of-text
+      // mark near its end now and then.
+      Bytes log = patternBytes(static_cast<std::size_t>(pick((1 << 20) + 1, (1 << 20) + 300)));
+      if (chance(50)) log[log.size() - static_cast<std::size_t>(pick(1, 127))] = 26;
+      gamekit::writeBytes(game.pathOf("ZORVIK.LOG"), log);
+    } else if (chance(50)) {
+      gamekit::writeBytes(game.pathOf("ZORVIK.LOG"), patternBytes(static_cast<std::size_t>(pick(0, 500))));
+    }
+  }
+
+  std::deque<double> draws() {
+    std::deque<double> values;
+    for (int n = 0; n < 200; ++n) values.push_back(std::uniform_real_distribution<double>(0.0, 1.0)(draw_));
+    return values;
+  }
+
+ private:
+  int pick(int low, int high) { return std::uniform_int_distribution<int>(low, high)(draw_); }
+  int pick(int low, std::size_t high) { return pick(low, static_cast<int>(high)); }
+  bool chance(int percent) { return pick(1, 100) <= percent; }
+
+  std::mt19937 draw_;
+};
+
+TEST_F(DryRunTest, ReportIsWhatTheRealTurnChangesOnGeneratedGames) {
+  int jumps = 0;
+  int stops = 0;
+  for (unsigned seed = 1; seed <= 200; ++seed) {
+    SCOPED_TRACE("seed " + std::to_string(seed));
+    for (const std::string& directory : {gameDirectory, currentDirectory}) {
+      std::filesystem::remove_all(directory);
+      std::filesystem::create_directory(directory);
+    }
+    gamekit::GameBuilder builder(gameDirectory);
+    GeneratedGame generated(seed);
+    generated.write(builder, currentDirectory);
+    std::deque<double> draws = generated.draws();
+
+    random.draws = draws;
+    ToolRun run = zrvtool({"turn", "--dry-run", "--json", dir()});
+    ASSERT_FALSE(run.out.empty()) << run.err;
+    Json facts = run.json();
+    Json real = realTurnChanges(draws);
+
+    ASSERT_EQ(changesOf(facts), real);
+    ASSERT_EQ(facts["console"], linesOf(realConsole));
+    EXPECT_EQ(run.status, facts["completed"].get<bool>() ? 0 : 1);
+    // Each jump it reports is one the turn told its owner of, and each ship
+    // it lists changed.
+    int reported = 0;
+    int told = 0;
+    for (const Json& ship : facts["ships"]) {
+      reported += ship.contains("position") ? 1 : 0;
+      EXPECT_TRUE(!ship["changes"].empty() || ship.contains("cloakFlag") || ship.contains("cloakMark") ||
+                  ship.contains("positionsFile"))
+          << ship.dump();
+    }
+    for (const Json& message : facts["messages"]) told += message["lines"][0] == "<<< Random jump >>>" ? 1 : 0;
+    EXPECT_EQ(reported, told);
+    jumps += reported;
+    stops += facts["completed"].get<bool>() ? 0 : 1;
+  }
+  EXPECT_GT(jumps, 0);
+  std::printf("dry run against the real turn: 200 generated games, %d jumps, %d stopped turns\n", jumps, stops);
+}
+
+// With a journal, the report says both: what the undo puts back, and what
+// the turn then does, which is the whole turn of the game as it was.
+TEST_F(DryRunTest, GameWithAJournalTellsTheUndoAndThenTheTurn) {
+  writeBusyGameAfresh();
+  Json uninterrupted = dryRun(dir()).json();
+  ASSERT_TRUE(cutOffBusyTurn());
+
+  ToolRun run = dryRun(dir());
+  random.draws = kDraws;
+  std::string real = runTurn();
+
+  EXPECT_EQ(run.status, 0) << run.err;
+  Json facts = run.json();
+  EXPECT_EQ(facts["console"], linesOf(real));
+  EXPECT_EQ(facts["diagnostics"], linesOf(diagnostics.text()));
+  ASSERT_TRUE(facts["recovery"].is_object());
+  EXPECT_EQ(facts["recovery"]["failure"], nullptr);
+  Json putBack = Json::array();
+  for (const Json& file : facts["recovery"]["changes"]["files"]) {
+    if (file["where"] == "current directory") putBack.push_back({file["entry"], file["change"]});
+  }
+  EXPECT_EQ(putBack, Json::parse(R"js([["HULLSPEC.DAT", "deleted"]])js"));
+  EXPECT_EQ(facts["messages"], uninterrupted["messages"]);
+  EXPECT_EQ(facts["planets"], uninterrupted["planets"]);
+  EXPECT_FALSE(facts["messages"].empty());
+}
+
+// The temporary directory's variable, set for one test and put back after it.
+class TemporaryDirectoryVariable {
+ public:
+  explicit TemporaryDirectoryVariable(const std::string& value) {
+    if (const char* old = std::getenv(tools::kTemporaryDirectoryVariable)) old_ = old;
+    set(value);
+  }
+  ~TemporaryDirectoryVariable() { set(old_.value_or("")); }
+
+ private:
+  static void set(const std::string& value) {
+#ifdef _WIN32
+    _putenv_s(tools::kTemporaryDirectoryVariable, value.c_str());
+#else
+    if (value.empty()) {
+      ::unsetenv(tools::kTemporaryDirectoryVariable);
+    } else {
+      ::setenv(tools::kTemporaryDirectoryVariable, value.c_str(), 1);
+    }
+#endif
+  }
+
+  std::optional<std::string> old_;
+};
+
+TEST_F(DryRunTest, WhileATurnHoldsTheGameCheckAndDryRunSaySoAndCopyNothing) {
+  placeStadiumOrder();
+  game.writeAll();
+  std::string temporary = withSeparator(root + "tmp");
+  std::filesystem::create_directory(temporary);
+  TemporaryDirectoryVariable variable(temporary);
+  auto untouched = snapshotOf(gameDirectory);
+  SystemCalls::Result held = system.lockDirectory(gameDirectory);
+  ASSERT_TRUE(held.ok());
+
+  for (const std::vector<std::string>& command : {std::vector<std::string>{"turn", "--dry-run", dir()},
+                                                  std::vector<std::string>{"check", dir()}}) {
+    ToolRun run = zrvtool(command);
+    EXPECT_EQ(run.status, 1) << command[0];
+    EXPECT_NE(run.err.find("a turn is running now"), std::string::npos) << run.err;
+    EXPECT_TRUE(std::filesystem::is_empty(temporary));
+  }
+  system.unlock(static_cast<int>(held.value));
+  EXPECT_EQ(snapshotOf(gameDirectory), untouched);
+
+  // Once it is free again, the copy goes where TMPDIR says and goes again.
+  ToolRun free = zrvtool({"turn", "--dry-run", dir()});
+  EXPECT_EQ(free.status, 0) << free.err;
+  EXPECT_TRUE(std::filesystem::is_empty(temporary));
+}
+
+TEST_F(DryRunTest, TemporaryDirectoryThatCannotBeUsedIsNamed) {
+  game.writeAll();
+  TemporaryDirectoryVariable variable(root + "no-such-directory");
+
+  ToolRun run = zrvtool({"turn", "--dry-run", dir()});
+
+  EXPECT_EQ(run.status, 1);
+  EXPECT_NE(run.err.find(root + "no-such-directory"), std::string::npos) << run.err;
+  EXPECT_NE(run.err.find(tools::kTemporaryDirectoryVariable), std::string::npos) << run.err;
 }
 
 }  // namespace

@@ -282,7 +282,9 @@ TEST_F(FreighterCloakingTest, MissingFlagFileStartsAllFlagsAtZeroAndIsWrittenWho
   Bytes expected(1000, 0);
   expected[998] = 1;
   EXPECT_EQ(flags, expected);
-  EXPECT_EQ(bytesOf("CLOAKC.HST"), expected) << "only the mark of ship 500, the gap reads as zeros";
+  Bytes marks(2000, 0);
+  marks[998] = 1;
+  EXPECT_EQ(bytesOf("CLOAKC.HST"), marks) << "created whole: 500 marks and 500 shield levels, all zero but one";
   EXPECT_EQ(shipOnDisk(500).orderCode, 10);
 }
 

@@ -1,6 +1,7 @@
 #!/bin/sh
-# Builds the Debian package of this build tree, unpacks it with dpkg-deb into
-# a temporary root, and runs the installed programs on a sample game there.
+# Builds the Debian package of this build tree, lints it (any error or
+# warning of lintian's fails), unpacks it with dpkg-deb into a temporary
+# root, and runs the installed programs on a sample game there.
 set -eu
 cpack=$1
 build=$2
@@ -20,11 +21,19 @@ for library in libc6 libstdc++6 libgcc-s1; do
 done
 [ "$(dpkg-deb -f "$deb" Package)" = zorvik ] || fail "the package is not called zorvik"
 
+command -v lintian >/dev/null 2>&1 || fail "lintian is not installed (apt-get install lintian)"
+lintian --fail-on error,warning --tag-display-limit 0 "$deb" >"$work/lintian.log" 2>&1 ||
+  { grep -v '^running with root privileges' "$work/lintian.log" >&2; fail "lintian finds fault with $(basename "$deb")"; }
+
 root=$work/root
 dpkg-deb -x "$deb" "$root"
 for file in usr/bin/zorvik usr/bin/zrvsetup usr/bin/zrvtool usr/share/doc/zorvik/README.md \
             usr/share/man/man1/zorvik.1.gz usr/share/man/man1/zrvsetup.1.gz usr/share/man/man1/zrvtool.1.gz; do
   [ -f "$root/$file" ] || fail "the package lacks /$file"
+done
+# As a distribution links, whatever the build tree's own zorvik.
+for program in zorvik zrvsetup zrvtool; do
+  readelf -d "$root/usr/bin/$program" | grep -q '(NEEDED)' || fail "/usr/bin/$program is not linked shared"
 done
 for page in "$root"/usr/share/man/man1/*.1.gz; do
   warnings=$(gzip -dc "$page" | groff -man -ww -z 2>&1)

@@ -6,6 +6,7 @@
 #include "platform/platform_conventions.h"
 #include "support/foundation_helpers.h"
 #include "support/tool_test.h"
+#include "support/turn_outcome.h"
 
 namespace zorvik::testing {
 namespace {
@@ -28,9 +29,10 @@ class CheckTest : public ToolTest {
 
   // Whether a real turn on the game as it stands now gets to its log entry.
   bool realTurnCompletes() {
-    std::size_t before = bytesOf("ZORVIK.LOG").size();
+    auto log = [&] { return gamekit::readBytes(gamekit::findIgnoringCase(gameDirectory, "ZORVIK.LOG")).size(); };
+    std::size_t before = log();
     runTurn();
-    return bytesOf("ZORVIK.LOG").size() > before;
+    return log() > before;
   }
 
   static const Json& row(const Json& facts, const std::string& name) {
@@ -82,7 +84,7 @@ TEST_F(CheckTest, HealthyGameRunsAndEveryFileIsShown) {
       {"name":"ZORVIK.LOG","entry":null,"otherEntries":[],"size":null,"expected":"any","level":"ok","text":"none yet (the turn creates it)"},
       {"name":"ZORVIK.JNL","entry":null,"otherEntries":[],"size":null,"expected":"none","level":"ok","text":"absent (a turn keeps it only while it runs)"}],
     "hullspec": {"used": true, "where": "game directory", "entry": "HULLSPEC.DAT", "size": 1200},
-    "findings": [], "turnWouldRun": true})js"));
+    "findings": [], "turnWouldRun": true, "failureNumber": null})js"));
   EXPECT_TRUE(realTurnCompletes());
 }
 
@@ -137,6 +139,26 @@ TEST_F(CheckTest, EveryWarningAndStopIsNamedAndMatchesWhatTheTurnDoes) {
       {"full outbox", [&] { outbox(32767, 32767); }, "MESSPNT.TMP", "stop", "32767 messages, the most it can hold", 63},
       {"damaged outbox", [&] { outbox(3, 2); }, "MESSPNT.TMP", "stop",
        "damaged: it counts 3 messages but holds entries for 2: a turn that sends a message ends with failure 63", 63},
+      {"outbox entry whose text ends past 2^31",
+       [&] {
+         gamekit::writeBytes(pathOf("MESSPNT.TMP"), int16Bytes({1, 1, -17, 32767, 77}));  // starts at 2147483631
+         gamekit::writeBytes(pathOf("MESS.TMP"), patternBytes(10));
+       },
+       "", "stop", "the turn ends with failure 63", 63},
+      {"outbox index one byte short",
+       [&] {
+         Bytes index = int16Bytes({2, 1, 1, 0, 5, 2, 6, 0, 5});
+         index.pop_back();
+         gamekit::writeBytes(pathOf("MESSPNT.TMP"), index);
+         gamekit::writeBytes(pathOf("MESS.TMP"), patternBytes(14));
+       },
+       "MESSPNT.TMP", "warning", "damaged: "},
+      {"a directory for a hull file the turn never opens",
+       [&] {
+         std::filesystem::remove(pathOf("HULLSPEC.DAT"));
+         std::filesystem::create_directory(pathOf("HULLSPEC.DAT"));
+       },
+       "HULLSPEC.DAT", "warning", "a directory where the file belongs"},
       {"outbox texts missing", [&] { outbox(2, 2); }, "MESS.TMP", "warning", "missing, though the index lists messages"},
       {"not set up", [&] { std::filesystem::remove(pathOf("ZORVIK.DAT")); }, "ZORVIK.DAT", "stop",
        "the game is not set up"},
@@ -222,23 +244,36 @@ TEST_F(CheckTest, FilesAreFoundInAnyLetterCaseAndOtherVariantsAreShown) {
 
   EXPECT_EQ(row(facts, "PDATA.HST")["entry"], "PDATA.HST");
   EXPECT_EQ(row(facts, "PDATA.HST")["otherEntries"], Json::array({"pdata.hst"}));
+  // The other name goes behind the verdict: the columns stay where they were.
+  std::string text = zrvtool({"check", dir()}).out;
+  EXPECT_NE(text.find("file          found as      bytes  expected           verdict\n"
+                      "ZORVIK.DAT    ZORVIK.DAT     6000  6000               ok: passes the parity check\n"),
+            std::string::npos)
+      << text;
+  EXPECT_NE(text.find("PDATA.HST     PDATA.HST     42512  at least 42502     ok: the host's 500 planets (also pdata.hst, "
+                      "which the turn does not use)\n"),
+            std::string::npos)
+      << text;
   std::filesystem::remove(pathOf("PDATA.HST"));
   facts = zrvtool({"check", "--json", dir()}).json();
   EXPECT_EQ(row(facts, "PDATA.HST")["entry"], "pdata.hst");
   EXPECT_EQ(row(facts, "PDATA.HST")["level"], "stop");
 }
 
-TEST_F(CheckTest, InterruptedTurnIsAWarning) {
+// A journal the turn cannot use stops it; check says so as the turn does.
+TEST_F(CheckTest, DamagedJournalIsAStopWithTheTurnsOwnWords) {
   writeHealthyGame();
   gamekit::writeBytes(pathOf("ZORVIK.JNL"), patternBytes(64));
 
   ToolRun run = zrvtool({"check", dir()});
+  std::string real = runTurn();
 
-  EXPECT_EQ(run.status, 0);
-  EXPECT_NE(run.out.find("ZORVIK.JNL    ZORVIK.JNL       64  none               warning: a turn was interrupted: the "
-                         "next run first undoes it from this journal\n"),
-            std::string::npos)
+  EXPECT_EQ(run.status, 1);
+  TurnOutcome outcome = outcomeOfConsole(real);
+  ASSERT_TRUE(outcome.failure) << real;
+  EXPECT_NE(run.out.find("stop: the turn ends with failure " + std::to_string(*outcome.failure)), std::string::npos)
       << run.out;
+  EXPECT_NE(run.err.find("ZORVIK.JNL"), std::string::npos) << run.err;
 }
 
 }  // namespace

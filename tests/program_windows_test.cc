@@ -14,13 +14,6 @@ namespace {
 constexpr std::string_view kStartLine = "\n Executing Zorvik!  Parity check: ";
 const std::string kGoodRun = onConsole(std::string(kStartLine) + "ok.\n\n");
 
-std::string lowerCase(std::string text) {
-  for (char& c : text) {
-    if (c >= 'A' && c <= 'Z') c = static_cast<char>(c - 'A' + 'a');
-  }
-  return text;
-}
-
 std::string withoutSeparator(const std::string& directory) { return directory.substr(0, directory.size() - 1); }
 
 class ProgramOnWindowsTest : public GameTest {
@@ -49,11 +42,11 @@ TEST_F(ProgramOnWindowsTest, CommandTailIsTheRawTextAfterTheProgramsName) {
     std::string gameDirectory;  // where the turn must have run
   };
   std::vector<Case> cases = {
-      {"two blanks around a path in lower case", program + "  " + lowerCase(withoutSeparator(gameDirectory)) + "  ",
+      {"two blanks around a path in lower case", program + "  " + asciiLowered(withoutSeparator(gameDirectory)) + "  ",
        root, gameDirectory},
       {"a path that ends in its backslash", program + " " + gameDirectory, root, gameDirectory},
       {"two blanks inside, unquoted", program + " " + withoutSeparator(spaced), root, spaced},
-      {"quoted as a whole", program + "  \"" + lowerCase(spaced) + "\" ", root, spaced},
+      {"quoted as a whole", program + "  \"" + asciiLowered(spaced) + "\" ", root, spaced},
       {"no tail", program, gameDirectory, gameDirectory},
   };
   if (programPath().find(' ') == std::string::npos) {

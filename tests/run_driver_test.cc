@@ -106,8 +106,9 @@ TEST_F(RunDriverTest, DamagedDataFileInLowerCaseIsMovedBesideTheLowerCaseBadFile
   runTurn();
 
   EXPECT_EQ(bytesOf("zorvik.bad"), patternBytes(20, 1));
-  EXPECT_EQ(bytesOf("ZORVIK.B01"), damaged);
-  std::vector<std::string> expected = {"ZORVIK.B01"};
+  // The backup is new, so it takes the game's letter case.
+  EXPECT_EQ(bytesOf(inRunsCase("zorvik.b01")), damaged);
+  std::vector<std::string> expected = {inRunsCase("zorvik.b01")};
   for (const std::string& name : namesBefore) {
     if (name != "zorvik.dat") expected.push_back(name);
   }
@@ -126,9 +127,9 @@ TEST_F(RunDriverTest, LowerCaseFilesOfTheHostAreUsedWhereTheyLie) {
 
   EXPECT_NE(bytesOf("pdata.hst"), planets);
   EXPECT_EQ(gamekit::readBuildingTable(pathOf("zorvik.dat")).entry(67), 1);
-  // Only the files that did not exist at all are new, in capitals.
+  // Only the files that did not exist at all are new, in the host's case.
   auto expected = before;
-  expected.insert(expected.end(), {"MESS.TMP", "MESSPNT.TMP", "ZORVIK.LOG"});
+  for (const char* name : {"mess.tmp", "messpnt.tmp", "zorvik.log"}) expected.push_back(inRunsCase(name));
   std::sort(expected.begin(), expected.end());
   EXPECT_EQ(namesIn(gameDirectory), expected);
 }
@@ -203,11 +204,7 @@ TEST_F(RunDriverTest, TailIsFoldedToCapitalsOnlyWhereNamesIgnoreCase) {
   game.writeAll();
   if (kNativePaths.capitals) {
     // The same folder in lower case, as a Windows user may type it.
-    std::string lower = gameDirectory;
-    std::transform(lower.begin(), lower.end(), lower.begin(), [](char c) {
-      return c >= 'A' && c <= 'Z' ? static_cast<char>(c - 'A' + 'a') : c;
-    });
-    EXPECT_EQ(runTurnWithTail(lower), kGoodRun);
+    EXPECT_EQ(runTurnWithTail(asciiLowered(gameDirectory)), kGoodRun);
     EXPECT_TRUE(exists("ZORVIK.LOG"));
   } else {
     // Only ".../game" exists; the path is not folded to find it.

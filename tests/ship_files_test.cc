@@ -2,6 +2,7 @@
 // CLOAKC.HST.
 #include <algorithm>
 #include <filesystem>
+#include <optional>
 #include <string>
 #include <vector>
 
@@ -216,10 +217,36 @@ TEST_F(ShipFilesTest, CloakMarkWritesOneAtItsShipAndNothingElse) {
   EXPECT_EQ(callsOn(Operation::read, "CLOAKC.HST"), 0);
 }
 
-TEST_F(ShipFilesTest, CloakMarkCreatesAMissingFileUpToItsMark) {
-  markCloakedShip(context().game, 5);
+// Other programs count the marks by the file's size: a new file is made whole,
+// one that is there keeps its size unless a mark lies behind its end.
+TEST_F(ShipFilesTest, CloakMarkFileIsCreatedWholeAndAnExistingOneKeepsItsSize) {
+  struct Case {
+    const char* label;
+    std::optional<Bytes> before;
+    std::vector<int> ships;
+    std::size_t size;
+  };
+  const std::vector<Case> cases = {
+      {"missing, first ship", std::nullopt, {1}, 2000},
+      {"missing, last ship, then others", std::nullopt, {500, 3, 250}, 2000},
+      {"empty", Bytes{}, {5}, 10},
+      {"short, mark inside", patternBytes(600, 0x31), {7}, 600},
+      {"short, mark behind its end", patternBytes(600, 0x31), {499}, 998},
+      {"longer than the host's", patternBytes(2500, 0x31), {500}, 2500},
+  };
+  for (const Case& c : cases) {
+    SCOPED_TRACE(c.label);
+    std::filesystem::remove(pathOf("CLOAKC.HST"));
+    if (c.before) gamekit::writeBytes(pathOf("CLOAKC.HST"), *c.before);
+    resetContext();
 
-  EXPECT_EQ(bytesOf("CLOAKC.HST"), (Bytes{0, 0, 0, 0, 0, 0, 0, 0, 1, 0}));
+    for (int i : c.ships) markCloakedShip(context().game, i);
+
+    Bytes expected = c.before.value_or(Bytes{});
+    expected.resize(c.size, 0);
+    for (int i : c.ships) putInt16(expected, 2 * static_cast<std::size_t>(i - 1), 1);
+    EXPECT_EQ(bytesOf("CLOAKC.HST"), expected);
+  }
 }
 
 TEST_F(ShipFilesTest, ShipPositionChangesOnlyTheCoordinatesOfItsShip) {

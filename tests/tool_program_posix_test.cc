@@ -1,18 +1,26 @@
 // zrvsetup and zrvtool as programs: what a host's shell sees of them.
+#include <fcntl.h>
 #include <sys/wait.h>
 #include <unistd.h>
 
 #include <nlohmann/json.hpp>
 
+#include <cerrno>
+#include <cstring>
 #include <filesystem>
+#include <fstream>
+#include <functional>
+#include <limits>
+#include <map>
 
 #include "support/foundation_helpers.h"
 #include "support/game_test.h"
+#include "support/program_runner_posix.h"
 
 namespace zorvik::testing {
 namespace {
 
-struct Finished {
+struct Ended {
   int status = -1;
   std::string out;
   std::string err;
@@ -22,7 +30,7 @@ class ToolProgramTest : public GameTest {
  protected:
   // Runs program with arguments in directory; its streams go to files, so
   // that neither can fill up while the other is read.
-  Finished run(const std::string& program, const std::vector<std::string>& arguments, const std::string& directory) {
+  Ended run(const std::string& program, const std::vector<std::string>& arguments, const std::string& directory) {
     std::string out = root + "stdout";
     std::string err = root + "stderr";
     pid_t child = ::fork();
@@ -39,7 +47,7 @@ class ToolProgramTest : public GameTest {
     }
     int status = 0;
     ::waitpid(child, &status, 0);
-    Finished finished{WIFEXITED(status) ? WEXITSTATUS(status) : -1, textOfBytes(gamekit::readBytes(out)),
+    Ended finished{WIFEXITED(status) ? WEXITSTATUS(status) : -1, textOfBytes(gamekit::readBytes(out)),
                       textOfBytes(gamekit::readBytes(err))};
     std::filesystem::remove(out);
     std::filesystem::remove(err);
@@ -48,15 +56,15 @@ class ToolProgramTest : public GameTest {
 };
 
 TEST_F(ToolProgramTest, ExitStatusesReachTheShell) {
-  Finished version = run(ZRVSETUP_BINARY, {"--version"}, root);
+  Ended version = run(ZRVSETUP_BINARY, {"--version"}, root);
   EXPECT_EQ(version.status, 0);
   EXPECT_EQ(version.out, std::string("zrvsetup (Zorvik) ") + ZORVIK_VERSION + "\n");
 
-  Finished usage = run(ZRVTOOL_BINARY, {}, root);
+  Ended usage = run(ZRVTOOL_BINARY, {}, root);
   EXPECT_EQ(usage.status, 2);
   EXPECT_NE(usage.err.find("usage: zrvtool COMMAND [OPTIONS] [DIR]"), std::string::npos) << usage.err;
 
-  Finished missing = run(ZRVTOOL_BINARY, {"messages", root + "nowhere"}, root);
+  Ended missing = run(ZRVTOOL_BINARY, {"messages", root + "nowhere"}, root);
   EXPECT_EQ(missing.status, 1);
   EXPECT_EQ(missing.err, "zrvtool: " + root + "nowhere: no such directory\n");
   EXPECT_EQ(missing.out, "");
@@ -64,11 +72,11 @@ TEST_F(ToolProgramTest, ExitStatusesReachTheShell) {
 
 TEST_F(ToolProgramTest, HelpIsHelpAndNeverADirectory) {
   for (const char* program : {ZRVSETUP_BINARY, ZRVTOOL_BINARY}) {
-    Finished help = run(program, {"--help"}, currentDirectory);
+    Ended help = run(program, {"--help"}, currentDirectory);
     EXPECT_EQ(help.status, 0);
     EXPECT_NE(help.out.find("Usage:"), std::string::npos) << help.out;
   }
-  Finished sample = run(ZRVTOOL_BINARY, {"sample", "--help"}, currentDirectory);
+  Ended sample = run(ZRVTOOL_BINARY, {"sample", "--help"}, currentDirectory);
   EXPECT_EQ(sample.status, 0);
   EXPECT_TRUE(namesIn(currentDirectory).empty());
 }
@@ -78,16 +86,186 @@ TEST_F(ToolProgramTest, SampleGameIsSetUpAndPlayedByThePrograms) {
   EXPECT_EQ(run(ZRVTOOL_BINARY, {"sample", sample}, root).status, 0);
   EXPECT_EQ(run(ZRVSETUP_BINARY, {sample}, root).status, 0);
   EXPECT_EQ(run(ZRVTOOL_BINARY, {"check", sample}, root).status, 0);
-  Finished turn = run(ZORVIK_BINARY, {sample}, root);
+  Ended turn = run(ZORVIK_BINARY, {sample}, root);
   EXPECT_EQ(turn.out, "\n Executing Zorvik!  Parity check: ok.\n\n");
 
-  Finished buildings = run(ZRVTOOL_BINARY, {"buildings", "--json", sample}, root);
+  Ended buildings = run(ZRVTOOL_BINARY, {"buildings", "--json", sample}, root);
   EXPECT_EQ(buildings.status, 0);
   auto facts = nlohmann::json::parse(buildings.out);
   // The stadium, mining research center, university, school and family
   // planning center that the sample's orders pay for.
   EXPECT_EQ(facts["planets"].size(), 5u) << buildings.out;
   EXPECT_EQ(facts["warnings"].size(), 0u) << buildings.out;
+}
+
+// Every file of directory with its bytes, to tell that nothing changed.
+std::map<std::string, std::string> contentsOf(const std::string& directory) {
+  std::map<std::string, std::string> contents;
+  for (const auto& entry : std::filesystem::directory_iterator(directory)) {
+    contents[entry.path().filename().string()] = textOfBytes(gamekit::readBytes(entry.path().string()));
+  }
+  return contents;
+}
+
+TEST_F(ToolProgramTest, OutputThatDoesNotArriveIsAFailure) {
+  std::string sample = root + "sample";
+  ASSERT_EQ(run(ZRVTOOL_BINARY, {"sample", sample}, root).status, 0);
+  ASSERT_EQ(run(ZRVSETUP_BINARY, {sample}, root).status, 0);
+  ASSERT_EQ(run(ZORVIK_BINARY, {sample}, root).status, 0);  // a log and messages to show
+
+  struct Case {
+    const char* program;
+    std::vector<std::string> arguments;
+  };
+  const std::vector<Case> cases{
+      {ZRVTOOL_BINARY, {"config", sample}},     {ZRVTOOL_BINARY, {"config", "--json", sample}},
+      {ZRVTOOL_BINARY, {"buildings", sample}},  {ZRVTOOL_BINARY, {"buildings", "--json", sample}},
+      {ZRVTOOL_BINARY, {"messages", sample}},   {ZRVTOOL_BINARY, {"messages", "--json", sample}},
+      {ZRVTOOL_BINARY, {"log", sample}},        {ZRVTOOL_BINARY, {"log", "--json", "--last", "1", sample}},
+      {ZRVTOOL_BINARY, {"check", sample}},      {ZRVTOOL_BINARY, {"turn", "--dry-run", "--json", sample}},
+      {ZRVTOOL_BINARY, {"sample", root + "another"}},
+      {ZRVTOOL_BINARY, {"--help"}},             {ZRVTOOL_BINARY, {"--version"}},
+      {ZRVSETUP_BINARY, {sample}},              {ZRVSETUP_BINARY, {"--set", "stadiumCostMc=3", sample}},
+      {ZRVSETUP_BINARY, {"--help"}},
+  };
+  struct Output {
+    std::string name;
+    std::function<void()> prepare;
+    int error;
+  };
+  const std::vector<Output> outputs{
+      {"a full device",
+       [] {
+         int full = ::open("/dev/full", O_WRONLY);
+         if (full < 0 || ::dup2(full, 1) != 1) ::_exit(126);
+       },
+       ENOSPC},
+      {"a closed stream", [] { ::close(1); }, EBADF},
+  };
+  for (const Output& output : outputs) {
+    for (const Case& one : cases) {
+      std::string program = std::filesystem::path(one.program).filename().string();
+      std::map<std::string, std::string> before = contentsOf(sample);
+      Finished finished = runNamedProgram(one.program, one.arguments, root, Streams::apart, output.prepare);
+      SCOPED_TRACE(program + " " + one.arguments.front() + " on " + output.name);
+      EXPECT_TRUE(finished.exited);
+      EXPECT_EQ(finished.status, 1);
+      EXPECT_EQ(finished.err, program + ": write error: " + std::strerror(output.error) + "\n");
+      // Refused before anything was done, so nothing was done unseen.
+      if (output.error == EBADF) {
+        EXPECT_EQ(contentsOf(sample), before);
+        EXPECT_FALSE(std::filesystem::exists(root + "another"));
+      }
+    }
+    std::filesystem::remove_all(root + "another");
+  }
+}
+
+// A program's standard output as it streams by (its length, its line count
+// and its last line) and the most memory the program held. The peak is read
+// from /proc while the program runs: getrusage would count the test's own
+// pages too, which the child held until its exec.
+struct Streamed {
+  int status = -1;
+  std::int64_t bytes = 0;
+  std::int64_t lines = 0;
+  std::string lastLine;
+  std::int64_t peakKilobytes = 0;
+};
+
+std::int64_t peakKilobytesOf(pid_t child) {
+  std::ifstream status("/proc/" + std::to_string(child) + "/status");
+  for (std::string line; std::getline(status, line);) {
+    if (line.rfind("VmHWM:", 0) == 0) return std::stoll(line.substr(6));
+  }
+  return 0;  // ended already
+}
+
+Streamed streamProgram(const std::vector<std::string>& arguments) {
+  int out[2];
+  if (::pipe(out) != 0) return {};
+  pid_t child = ::fork();
+  if (child == 0) {
+    ::dup2(out[1], 1);
+    ::close(out[0]);
+    ::close(out[1]);
+    std::vector<std::string> copies = arguments;
+    std::vector<char*> argv;
+    for (std::string& argument : copies) argv.push_back(argument.data());
+    argv.push_back(nullptr);
+    ::execv(argv[0], argv.data());
+    ::_exit(127);
+  }
+  ::close(out[1]);
+  Streamed streamed;
+  std::string line;
+  char buffer[1 << 16];
+  for (ssize_t got; (got = ::read(out[0], buffer, sizeof buffer)) > 0;) {
+    streamed.bytes += got;
+    for (ssize_t k = 0; k < got; ++k) {
+      if (buffer[k] != '\n') {
+        line += buffer[k];
+        continue;
+      }
+      ++streamed.lines;
+      streamed.lastLine = std::move(line);
+      line.clear();
+    }
+    streamed.peakKilobytes = std::max(streamed.peakKilobytes, peakKilobytesOf(child));
+  }
+  ::close(out[0]);
+  int status = 0;
+  ::waitpid(child, &status, 0);
+  streamed.status = WIFEXITED(status) ? WEXITSTATUS(status) : -1;
+  return streamed;
+}
+
+TEST_F(ToolProgramTest, LogOfAnySizeIsShownInLittleMemory) {
+#ifdef ZORVIK_SANITIZED_BUILD
+  // The sanitizers' allocator holds freed memory back and adds its own, so
+  // the peak tells nothing there; what is written still must be right.
+  constexpr int kMegabytes = 20;
+  constexpr std::int64_t kMostKilobytes = std::numeric_limits<std::int64_t>::max();
+#else
+  constexpr int kMegabytes = 200;
+  constexpr std::int64_t kMostKilobytes = 16 * 1024;  // it takes about 5 MB
+#endif
+  const std::string stars = " " + std::string(47, '*') + "\r\r\n";
+  const std::string entry = stars + " 12-21-2024    6  actions |  all ok! Planet 12 built a stadium\r\n";
+  std::string block;
+  while (block.size() + entry.size() <= (1 << 20)) block += entry;
+  std::int64_t entries = 0;
+  std::string log = root + "ZORVIK.LOG";
+  {
+    std::ofstream file(log, std::ios::binary);
+    for (int k = 0; k < kMegabytes; ++k) file << block;
+    // A line of 10 MB without a line end, most of it a hole of zero bytes.
+    file << stars << " 12-22-2024    1  actions |  ";
+    entries = static_cast<std::int64_t>(kMegabytes * (block.size() / entry.size()) + 1);
+  }
+  std::filesystem::resize_file(log, std::filesystem::file_size(log) + 10 * (1 << 20));
+
+  Streamed text = streamProgram({ZRVTOOL_BINARY, "log", root});
+  EXPECT_EQ(text.status, 0);
+  EXPECT_EQ(text.lines, 1 + entries);
+  const std::string shown = "12-22-2024        1   \\x00";
+  EXPECT_EQ(text.lastLine.substr(0, shown.size()), shown);
+  EXPECT_NE(text.lastLine.find("(damaged: no line end; a line of " + std::to_string(29 + 10 * (1 << 20)) +
+                               " bytes, shown up to byte 65536)"),
+            std::string::npos);
+  EXPECT_GT(text.peakKilobytes, 0);
+  EXPECT_LT(text.peakKilobytes, kMostKilobytes);
+
+  Streamed json = streamProgram({ZRVTOOL_BINARY, "log", "--json", root});
+  EXPECT_EQ(json.status, 0);
+  EXPECT_EQ(json.lines, 5 + 7 * entries);  // a line for each field and brace, and five around them
+  EXPECT_EQ(json.lastLine, "}");
+  EXPECT_GT(json.peakKilobytes, 0);
+  EXPECT_LT(json.peakKilobytes, kMostKilobytes);
+
+  Streamed last = streamProgram({ZRVTOOL_BINARY, "log", "--last", "2", root});
+  EXPECT_EQ(last.lines, 3);
+  EXPECT_LT(last.peakKilobytes, kMostKilobytes);
 }
 
 }  // namespace

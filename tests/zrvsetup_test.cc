@@ -1,5 +1,7 @@
 // zrvsetup: sets a game up, never overwrites, changes settings by name and
 // starts the tables afresh with backups.
+#include <algorithm>
+#include <cerrno>
 #include <filesystem>
 #include <memory>
 
@@ -91,9 +93,6 @@ TEST_F(ZrvsetupTest, ExistingFilesOfAnySizeAreNeverOverwritten) {
     std::string said;  // on stdout, or on stderr for a failure
   };
   const std::vector<Case> cases = {
-      {"damaged data file", "ZORVIK.DAT", 5999, 1,
-       "zrvsetup: " + gameDirectory + "ZORVIK.DAT: 5999 bytes where 6000 belong; left as it is (zrvsetup --reset "
-       "keeps it as ZORVIK.BAK and starts the tables afresh)\n"},
       {"short factory file", "ZORVIK2.DAT", 400, 0,
        "ZORVIK2.DAT: left as it is (400 bytes, not 1000; the next turn writes it afresh, forgetting every robotic "
        "factory)\n"},
@@ -119,6 +118,47 @@ TEST_F(ZrvsetupTest, ExistingFilesOfAnySizeAreNeverOverwritten) {
     // The other files are still set up, and no second copy of this one is made.
     EXPECT_EQ(namesIn(gameDirectory).size(), 3u);
   }
+}
+
+TEST_F(ZrvsetupTest, DamagedDataFileIsAFailureThatWritesNothingAtAll) {
+  const std::vector<std::vector<std::string>> cases = {
+      {},
+      {"--set", "stadiumCostMc=3"},
+      {"--set", "stadiumCostMc=3", "--set", "randomJumpHull=15"},
+  };
+  for (const std::vector<std::string>& settings : cases) {
+    SCOPED_TRACE(settings.size());
+    std::filesystem::remove_all(gameDirectory);
+    std::filesystem::create_directory(gameDirectory);
+    gamekit::writeBytes(pathOf("ZORVIK.DAT"), patternBytes(5999));
+    if (!settings.empty()) gamekit::writeBytes(pathOf("ZORVIK.CFG"), int16Bytes(std::vector<std::int16_t>(20, 4)));
+    auto before = snapshotOf(gameDirectory);
+    std::vector<std::string> arguments = settings;
+    arguments.push_back(dir());
+
+    ToolRun run = zrvsetup(arguments);
+
+    EXPECT_EQ(run.status, 1);
+    EXPECT_EQ(run.out, "");
+    EXPECT_EQ(run.err, "zrvsetup: " + gameDirectory +
+                           "ZORVIK.DAT: 5999 bytes where 6000 belong; zrvsetup changed nothing (zrvsetup --reset "
+                           "keeps it as ZORVIK.BAK and starts the tables afresh)\n");
+    EXPECT_EQ(snapshotOf(gameDirectory), before);
+  }
+}
+
+TEST_F(ZrvsetupTest, ConfigurationThatCannotBeWrittenIsFoundBeforeAnyOtherFileIsCreated) {
+  gamekit::writeBytes(pathOf("ZORVIK.CFG"), starterBytes());
+  system.makeReadOnly(pathOf("ZORVIK.CFG"));
+
+  ToolRun run = zrvsetup({"--set", "stadiumCostMc=3", dir()});
+
+  EXPECT_EQ(run.status, 1);
+  EXPECT_EQ(run.out, "");
+  EXPECT_EQ(run.err, "zrvsetup: " + gameDirectory + "ZORVIK.CFG: cannot open for writing: " +
+                         system.describe(EACCES) + "\n");
+  EXPECT_EQ(namesIn(gameDirectory), std::vector<std::string>{"ZORVIK.CFG"});
+  EXPECT_EQ(bytesOf("ZORVIK.CFG"), starterBytes());
 }
 
 TEST_F(ZrvsetupTest, EmptyFilesLeftByAnEarlyTurnCountAsMissing) {
@@ -165,10 +205,12 @@ TEST_F(ZrvsetupTest, SettingAnOlderConfigurationUpgradesItAsATurnWould) {
   ToolRun run = zrvsetup({"--set", "schoolEffect=77", dir()});
 
   EXPECT_EQ(run.status, 0) << run.err;
-  EXPECT_NE(run.out.find("ZORVIK.CFG: upgraded from the older layout of 40 bytes, as a turn would\n"
-                         "ZORVIK.CFG: schoolEffect 12 -> 77\n"),
-            std::string::npos)
-      << run.out;
+  // Said once, as done: not also "left as it is".
+  EXPECT_EQ(run.out,
+            "ZORVIK.DAT: created, 6000 bytes: no buildings yet\n"
+            "ZORVIK2.DAT: created, 1000 bytes: no robotic factories yet\n"
+            "ZORVIK.CFG: upgraded from the older layout of 40 bytes, as a turn would\n"
+            "ZORVIK.CFG: schoolEffect 12 -> 77\n");
   Bytes set = bytesOf("ZORVIK.CFG");
 
   // What a turn's own upgrade makes of the same file, with the same change.
@@ -195,8 +237,11 @@ TEST_F(ZrvsetupTest, WrongArgumentsAreBadUsageAndWriteNothing) {
       {{"--set", "stadiumCostMc=+-3"}, "must be a whole number, not '+-3'"},
       {{"--set", "stadiumCostMc"}, "--set takes NAME=VALUE, not 'stadiumCostMc'"},
       {{"--force"}, "--force requires --reset"},
-      {{"--bogus"}, "--bogus"},
-      {{"one", "two"}, "two"},
+      {{"--bogus"}, "zrvsetup: unknown option '--bogus'\n"},
+      {{"-V"}, "zrvsetup: unknown option '-V'; did you mean '--version'?\n"},
+      {{"--set-aside-journal"}, "zrvsetup: --set excludes --set-aside-journal\n"},
+      {{"--reset", "--undo-journal"}, "zrvsetup: --set excludes --undo-journal\n"},
+      {{"one", "two"}, "zrvsetup: unexpected argument 'two': zrvsetup takes one directory\n"},
   };
   for (const Case& c : cases) {
     SCOPED_TRACE(c.arguments.back());
@@ -210,7 +255,9 @@ TEST_F(ZrvsetupTest, WrongArgumentsAreBadUsageAndWriteNothing) {
     EXPECT_EQ(run.status, 2);
     EXPECT_EQ(run.out, "");
     EXPECT_NE(run.err.find(c.message), std::string::npos) << run.err;
-    EXPECT_NE(run.err.find("usage: zrvsetup [--set NAME=VALUE]... [--reset [--force]] [DIR]\n"), std::string::npos);
+    EXPECT_NE(run.err.find("usage: zrvsetup [--set NAME=VALUE]... [--reset [--force]] [DIR]\n"
+                           "       zrvsetup --set-aside-journal | --undo-journal [DIR]\n"),
+              std::string::npos);
     EXPECT_TRUE(namesIn(gameDirectory).empty());
   }
 }
@@ -243,6 +290,8 @@ TEST_F(ZrvsetupTest, DirectoryInPlaceOfAStateFileIsAFailure) {
   EXPECT_EQ(run.status, 1);
   EXPECT_EQ(run.err, "zrvsetup: " + gameDirectory + "ZORVIK.CFG: not a regular file; move it away and run zrvsetup again\n");
   EXPECT_TRUE(std::filesystem::is_directory(pathOf("ZORVIK.CFG")));
+  // Found before the tables that it would otherwise have created.
+  EXPECT_EQ(namesIn(gameDirectory), std::vector<std::string>{"ZORVIK.CFG"});
 }
 
 TEST_F(ZrvsetupTest, ResetKeepsTheOldTablesAsBackups) {
@@ -267,6 +316,33 @@ TEST_F(ZrvsetupTest, ResetKeepsTheOldTablesAsBackups) {
   EXPECT_EQ(bytesOf("ZORVIK.DAT"), Bytes(6000));
   EXPECT_EQ(bytesOf("ZORVIK2.DAT"), Bytes(1000));
   EXPECT_EQ(bytesOf("ZORVIK.CFG"), config);
+}
+
+// The add-on's files take the game's letter case, as a turn's new files do;
+// the host's planet file decides.
+TEST_F(ZrvsetupTest, GameInLowerCaseGetsItsFilesAndBackupsInLowerCase) {
+  game.lowerCaseHostFiles = true;
+  game.writePlanetFile();
+
+  ToolRun run = zrvsetup({dir()});
+  ToolRun reset = zrvsetup({"--reset", dir()});
+
+  EXPECT_EQ(run.status, 0) << run.err;
+  const std::string dat = inRunsCase("zorvik.dat");
+  const std::string dat2 = inRunsCase("zorvik2.dat");
+  const std::string cfg = inRunsCase("zorvik.cfg");
+  EXPECT_EQ(run.out, dat + ": created, 6000 bytes: no buildings yet\n" + dat2 +
+                         ": created, 1000 bytes: no robotic factories yet\n" + cfg +
+                         ": created with the starter configuration (zrvtool config shows it)\n");
+  EXPECT_EQ(reset.status, 0) << reset.err;
+  EXPECT_EQ(reset.out, dat + ": kept as " + inRunsCase("zorvik.bak") + "\n" + dat2 + ": kept as " +
+                           inRunsCase("zorvik2.bak") + "\n" + dat + ": created, 6000 bytes: no buildings yet\n" +
+                           dat2 + ": created, 1000 bytes: no robotic factories yet\n" + cfg +
+                           ": left as it is (50 bytes)\n");
+  std::vector<std::string> expected = {"pdata.hst", cfg, dat, dat2, inRunsCase("zorvik.bak"), inRunsCase("zorvik2.bak")};
+  std::sort(expected.begin(), expected.end());
+  EXPECT_EQ(namesIn(gameDirectory), expected);
+  EXPECT_EQ(bytesOf(cfg), starterBytes());
 }
 
 TEST_F(ZrvsetupTest, ResetNeverReplacesABackupWithoutForce) {
@@ -296,9 +372,14 @@ TEST_F(ZrvsetupTest, InterruptedTurnOrARunningOneStopsItBeforeAnyChange) {
   gamekit::writeBytes(pathOf("ZORVIK.JNL"), patternBytes(30));
   ToolRun journal = zrvsetup({dir()});
   EXPECT_EQ(journal.status, 1);
-  EXPECT_EQ(journal.err, "zrvsetup: " + gameDirectory +
-                             "ZORVIK.JNL: a turn was interrupted and is still to be undone; run zorvik on the game "
-                             "first, then zrvsetup\n");
+  // One that cannot be trusted: running zorvik first would not help.
+  EXPECT_NE(journal.err.find("zrvsetup: " + gameDirectory + "ZORVIK.JNL: the journal of an interrupted turn, which "
+                             "cannot be trusted ("),
+            std::string::npos)
+      << journal.err;
+  EXPECT_TRUE(journal.err.ends_with("); zrvsetup --set-aside-journal " + dir() + " moves it aside, then zrvsetup\n"))
+      << journal.err;
+  EXPECT_EQ(namesIn(gameDirectory), std::vector<std::string>{"ZORVIK.JNL"});
   std::filesystem::remove(pathOf("ZORVIK.JNL"));
 
   // The game's lock is held, as a running turn holds it.

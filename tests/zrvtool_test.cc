@@ -1,7 +1,10 @@
 // zrvtool's readers on a known game: whole outputs, text and JSON, and every
 // way a missing or damaged file is told.
+#include <algorithm>
 #include <filesystem>
 
+#include "commands/show_log.h"
+#include "gamefiles/log_contents.h"
 #include "hostfiles/message_outbox.h"
 #include "support/foundation_helpers.h"
 #include "support/tool_test.h"
@@ -175,6 +178,27 @@ TEST_F(ZrvtoolTest, BuildingsListEveryPlanetWithAnythingAndWarnWhatTheNextTurnCh
   EXPECT_EQ(json.json(), document);
 }
 
+TEST_F(ZrvtoolTest, SizesOfOneByteSayByte) {
+  gamekit::writeBytes(pathOf("ZORVIK.CFG"), {7});
+  gamekit::writeBytes(pathOf("ZORVIK.DAT"), {0});
+  gamekit::writeBytes(pathOf("ZORVIK2.DAT"), {0});
+
+  ToolRun config = zrvtool({"config", dir()});
+  EXPECT_EQ(config.out.substr(0, config.out.find("field")),
+            "ZORVIK.CFG: 1 byte\n"
+            "note: the older layout of 1 byte: the next turn upgrades it to 50 bytes with these values\n");
+
+  game.writePlanetFile();
+  Json buildings = zrvtool({"buildings", "--json", dir()}).json();
+  EXPECT_EQ(buildings["warnings"], Json::parse(R"js([
+      "ZORVIK.DAT: 1 byte, not 6000: the next turn stops at its parity check",
+      "ZORVIK2.DAT: 1 byte, not 1000: the next turn writes it afresh, forgetting every robotic factory"])js"));
+
+  gamekit::writeBytes(pathOf("PDATA.HST"), {0});
+  EXPECT_EQ(withoutRoot(zrvtool({"buildings", dir()}).err),
+            "zrvtool: GAME/PDATA.HST: damaged: 1 byte, where the host's planet file holds at least 42502\n");
+}
+
 TEST_F(ZrvtoolTest, BuildingsWarnAboutTableFilesOfTheWrongSize) {
   game.planet(1).owner = 2;
   game.writeAll();
@@ -237,7 +261,19 @@ TEST_F(ZrvtoolTest, MessagesShowEachBlockWithItsLinesAndFilterByPlayer) {
   ToolRun json = zrvtool({"messages", "--player", "4", "--json", dir()});
   EXPECT_EQ(json.json(), Json::parse(R"js({"player": 4, "total": 5, "messages": [
       {"number": 3, "recipient": 4, "header": "(-ps012)", "kind": "ps", "id": "012",
-       "lines": ["<<< Planetary Status >>>", "", "Planet # 12 constructed a stadium.", ""]}]})js"));
+       "lines": ["<<< Planetary Status >>>", "", "Planet # 12 constructed a stadium.", ""],
+       "text": "<<< Planetary Status >>>\r\rPlanet # 12 constructed a stadium.\r\r"}]})js"));
+}
+
+TEST_F(ZrvtoolTest, MessageTextTellsWhatItsLinesCannot) {
+  sendPlayerMessage(context().outbox, 3, "g0", 0, "a\rb");
+  sendPlayerMessage(context().outbox, 3, "g0", 0, "a\rb\r");
+
+  Json json = zrvtool({"messages", "--json", dir()}).json();
+
+  EXPECT_EQ(json["messages"][0]["lines"], json["messages"][1]["lines"]);
+  EXPECT_EQ(json["messages"][0]["text"], "a\rb");
+  EXPECT_EQ(json["messages"][1]["text"], "a\rb\r");
 }
 
 TEST_F(ZrvtoolTest, MessageBytesThatAreNoPlainTextAreEscapedOrKeptAsLatin1) {
@@ -294,6 +330,100 @@ TEST_F(ZrvtoolTest, LastEntriesOfALongLogAreFoundFromItsEnd) {
   Json all = zrvtool({"log", "--json", dir()}).json();
   EXPECT_EQ(all["entries"].size(), 3001u);
   EXPECT_EQ(all["problem"], "13 bytes in front of the first entry");
+}
+
+// A log with an entry of every kind, damaged ones included.
+std::string logOfEveryKind() {
+  const std::string stars = " " + std::string(47, '*') + "\r\r\n";
+  return "junk before\r\n" +
+         stars + " 12-21-2024    6  actions |  all ok!\r\n" +
+         stars + " 12-22-2024   -3  actions |  all ok! a note  \r\n" +
+         stars + " 12-23-2024    12345  actions |  caf\xe9 \\ \x1b[31m\r\n" +
+         stars + " garbled\r\n" +
+         stars +
+         stars + " 12-24-2024    0  actions |  x\rmore\r\n" +
+         stars + " 12-25-2024    1  actions |  trailing\r\nabc" +
+         stars + " 12-26-2024    2  actions |  cr\r" +
+         stars + " 12-27-2024    3  actions |  no end";
+}
+
+TEST_F(ZrvtoolTest, LogIsWrittenAsItIsReadAndSaysWhatItAlwaysSaid) {
+  std::string log = logOfEveryKind();
+  gamekit::writeBytes(pathOf("ZORVIK.LOG"), bytesOfText(log));
+
+  // What zrvtool said when it read the whole log before writing a line.
+  EXPECT_EQ(zrvtool({"log", dir()}).out,
+            "warning: ZORVIK.LOG: 13 bytes in front of the first entry\n"
+            "date        actions  status\n"
+            "12-21-2024        6   all ok!\n"
+            "12-22-2024       -3   all ok! a note\n"
+            "12-23-2024    12345   caf\\xE9 \\\\ \\x1B[31m\n"
+            "?                 ?   garbled  (damaged: not in the form of a log entry)\n"
+            "?                 ?    (damaged: not in the form of a log entry)\n"
+            "12-24-2024        0   x\\x0Dmore\n"
+            "12-25-2024        1   trailing  (damaged: 3 more bytes behind it)\n"
+            "12-26-2024        2   cr\\x0D  (damaged: no line end)\n"
+            "12-27-2024        3   no end  (damaged: no line end)\n");
+  EXPECT_EQ(zrvtool({"log", "--last", "3", dir()}).out,
+            "date        actions  status\n"
+            "12-25-2024        1   trailing  (damaged: 3 more bytes behind it)\n"
+            "12-26-2024        2   cr\\x0D  (damaged: no line end)\n"
+            "12-27-2024        3   no end  (damaged: no line end)\n");
+
+  // The JSON document, written an entry at a time, is byte for byte the one
+  // that the whole parsed log gives.
+  for (std::optional<std::size_t> last : {std::optional<std::size_t>(), std::optional<std::size_t>(3),
+                                          std::optional<std::size_t>(0), std::optional<std::size_t>(99)}) {
+    tools::LogContents contents = tools::parseLog(bytesOfText(log));
+    Json entries = Json::array();
+    std::size_t skipped = last && *last < contents.entries.size() ? contents.entries.size() - *last : 0;
+    for (std::size_t k = skipped; k < contents.entries.size(); ++k) entries.push_back(tools::logEntryJson(contents.entries[k]));
+    bool whole = skipped == 0 && !(last && *last == 0);
+    Json problem = whole && !contents.leadingProblem.empty() ? Json(contents.leadingProblem) : Json();
+    std::ostringstream expected;
+    tools::writeJson({{"entries", entries}, {"problem", problem}}, expected);
+
+    std::vector<std::string> arguments{"log", "--json", dir()};
+    if (last) arguments.insert(arguments.begin() + 1, {"--last", std::to_string(*last)});
+    EXPECT_EQ(zrvtool(arguments).out, expected.str()) << (last ? *last : 1000);
+  }
+}
+
+TEST_F(ZrvtoolTest, LogPiecesMeetAnywhere) {
+  // Fed a byte at a time, the scanner sees every line of stars, line end and
+  // CR cut in two, and must still find what it finds in the whole.
+  std::string log = logOfEveryKind();
+  tools::LogContents whole = tools::parseLog(bytesOfText(log));
+  tools::LogScanner scanner;
+  std::vector<tools::LogEntry> entries;
+  for (char c : log) {
+    scanner.feed(std::string_view(&c, 1));
+    while (std::optional<tools::LogEntry> entry = scanner.take()) entries.push_back(*entry);
+  }
+  scanner.finish();
+  while (std::optional<tools::LogEntry> entry = scanner.take()) entries.push_back(*entry);
+
+  ASSERT_EQ(entries.size(), whole.entries.size());
+  EXPECT_EQ(entries.size(), 9u);
+  for (std::size_t k = 0; k < entries.size(); ++k) {
+    EXPECT_EQ(tools::logEntryJson(entries[k]), tools::logEntryJson(whole.entries[k])) << k;
+  }
+  EXPECT_EQ(scanner.leadingProblem(), "13 bytes in front of the first entry");
+}
+
+TEST_F(ZrvtoolTest, LogLineTooLongIsShownInPartAndCountsAreSingularWhereOne) {
+  const std::string stars = " " + std::string(47, '*') + "\r\r\n";
+  std::string endless(3 * tools::LogScanner::kLongestLine, 'x');
+  gamekit::writeBytes(pathOf("ZORVIK.LOG"),
+                      bytesOfText("j" + stars + " 12-25-2024    1  actions |  one\r\nz" + stars + " 12-26-2024    2  actions | " + endless));
+
+  Json log = zrvtool({"log", "--json", dir()}).json();
+
+  EXPECT_EQ(log["problem"], "1 byte in front of the first entry");
+  EXPECT_EQ(log["entries"][0]["problem"], "1 more byte behind it");
+  EXPECT_EQ(log["entries"][1]["problem"], "no line end; a line of " + std::to_string(28 + endless.size()) +
+                                              " bytes, shown up to byte 65536");
+  EXPECT_EQ(log["entries"][1]["line"].get<std::string>().size(), tools::LogScanner::kLongestLine);
 }
 
 TEST_F(ZrvtoolTest, MissingOrDamagedFilesAreAFailureNamingTheFile) {
@@ -373,25 +503,62 @@ TEST_F(ZrvtoolTest, EveryCommandRefusesAMissingDirectoryOrAFile) {
   EXPECT_FALSE(std::filesystem::exists(root + "nowhere"));
 }
 
-TEST_F(ZrvtoolTest, ArgumentsItDoesNotKnowAreBadUsage) {
-  const std::vector<std::vector<std::string>> cases = {
-      {},
-      {"frobnicate"},
-      {"turn", dir()},
-      {"messages", "--player", "12", dir()},
-      {"messages", "--player", "x", dir()},
-      {"log", "--last", "-1", dir()},
-      {"config", "--bogus", dir()},
-      {"config", dir(), "extra"},
-      {"sample"},
+TEST_F(ZrvtoolTest, ArgumentsItDoesNotKnowAreBadUsageThatNamesTheWord) {
+  const std::string commands = "the commands: config, buildings, messages, log, check, turn, sample\n";
+  struct Case {
+    std::vector<std::string> arguments;
+    std::string message;  // the whole first part of stderr, before the usage line
   };
-  for (const std::vector<std::string>& arguments : cases) {
-    SCOPED_TRACE(arguments.empty() ? "nothing" : arguments.front());
-    ToolRun run = zrvtool(arguments);
+  const std::vector<Case> cases = {
+      {{}, "a command is required; " + commands},
+      {{"confg", dir()}, "unknown command 'confg'; did you mean 'config'?\n" + commands},
+      {{"frobnicate"}, "unknown command 'frobnicate'\n" + commands},
+      {{"--bogus"}, "unknown option '--bogus'\n"},
+      {{"-V"}, "unknown option '-V'; did you mean '--version'?\n"},
+      {{"--json", "config", dir()}, "--json goes after the command\n"},
+      {{"config", "--bogus", dir()}, "unknown option '--bogus' for config\n"},
+      {{"config", "--jsno", dir()}, "unknown option '--jsno' for config; did you mean '--json'?\n"},
+      {{"config", dir(), "extra"}, "unexpected argument 'extra': config takes one directory\n"},
+      // The option is named, not the directory after it.
+      {{"config", "--player", "3", dir()}, "config does not take --player (messages does)\n"},
+      {{"check", "--last=3", dir()}, "check does not take --last (log does)\n"},
+      {{"turn", dir()}, "--dry-run is required\n"},
+      {{"turn", "--bogus", dir()}, "unknown option '--bogus' for turn\n"},
+      {{"sample"}, "DIR is required\n"},
+      // Numbers: decimal digits only, within their range.
+      {{"messages", "--player", "12", dir()}, "--player: must lie in 1 ... 11, not 12\n"},
+      {{"messages", "--player", "0", dir()}, "--player: must lie in 1 ... 11, not 0\n"},
+      {{"messages", "--player", "abc", dir()}, "--player: 'abc' is not a number\n"},
+      {{"messages", "--player", "0x3", dir()}, "--player: '0x3' is not a number\n"},
+      {{"messages", "--player", "3.0", dir()}, "--player: '3.0' is not a number\n"},
+      {{"messages", "--player", "", dir()}, "--player: '' is not a number\n"},
+      {{"log", "--last", "-1", dir()}, "--last: must lie in 0 ... 2147483647, not -1\n"},
+      {{"log", "--last", "99999999999999999999999", dir()},
+       "--last: must lie in 0 ... 2147483647, not 99999999999999999999999\n"},
+  };
+  for (const Case& c : cases) {
+    SCOPED_TRACE(c.arguments.empty() ? "nothing" : c.arguments.front() + " " + c.message);
+    ToolRun run = zrvtool(c.arguments);
     EXPECT_EQ(run.status, 2);
     EXPECT_EQ(run.out, "");
-    EXPECT_NE(run.err.find("usage: zrvtool COMMAND [OPTIONS] [DIR]"), std::string::npos) << run.err;
+    EXPECT_EQ(run.err, "zrvtool: " + c.message +
+                           "usage: zrvtool COMMAND [OPTIONS] [DIR]   (zrvtool --help lists the commands)\n"
+                           "Try 'zrvtool --help' for more.\n");
   }
+}
+
+TEST_F(ZrvtoolTest, NumbersAreReadAsDecimal) {
+  std::string log;
+  for (int day = 1; day <= 12; ++day) {
+    log += " " + std::string(47, '*') + "\r\r\n";
+    log += " 01-01-2024   " + consoleNumber(day) + " actions |  all ok!\r\n";
+  }
+  gamekit::writeBytes(pathOf("ZORVIK.LOG"), bytesOfText(log));
+
+  // Read as octal, 010 would be 8.
+  EXPECT_EQ(zrvtool({"log", "--last", "010", "--json", dir()}).json()["entries"].size(), 10u);
+  EXPECT_EQ(zrvtool({"log", "--last", "+3", "--json", dir()}).json()["entries"].size(), 3u);
+  EXPECT_EQ(zrvtool({"log", "--last=0", "--json", dir()}).json()["entries"].size(), 0u);
 }
 
 TEST_F(ZrvtoolTest, HelpAndVersionAnswerWithStatusZero) {
@@ -440,6 +607,33 @@ TEST_F(ZrvtoolTest, SampleGoesOnlyIntoANewOrEmptyDirectoryAndDeletesNothing) {
   EXPECT_EQ(namesIn(gameDirectory), std::vector<std::string>{"PDATA.HST"});
   EXPECT_EQ(bytesOf("PDATA.HST"), patternBytes(10));
   EXPECT_EQ(gamekit::readBytes(root + "a file"), patternBytes(3));
+}
+
+// A sample in lower case is a game as many Linux hosts keep it: zrvsetup and
+// every turn after it name their new files in lower case too.
+TEST_F(ZrvtoolTest, SampleInLowerCaseIsSetUpAndPlayedInLowerCase) {
+  std::string fresh = root + "fresh";
+  ToolRun made = zrvtool({"sample", "--lower-case", "--json", fresh});
+  ASSERT_EQ(made.status, 0) << made.err;
+  EXPECT_EQ(made.json()["files"], Json::array({"pdata.hst", "ship.hst", "shipxy.hst", "hullspec.dat"}));
+  ToolRun setUp = zrvsetup({fresh});
+  ASSERT_EQ(setUp.status, 0) << setUp.err;
+  EXPECT_EQ(setUp.out, inRunsCase("zorvik.dat") + ": created, 6000 bytes: no buildings yet\n" +
+                           inRunsCase("zorvik2.dat") + ": created, 1000 bytes: no robotic factories yet\n" +
+                           inRunsCase("zorvik.cfg") +
+                           ": created with the starter configuration (zrvtool config shows it)\n");
+  ASSERT_EQ(zrvsetup({"--set", "birdmenCloakFreighters=1", "--set", "randomJumpHull=15", fresh}).status, 0);
+
+  EXPECT_EQ(runTurnWithTail(fresh), "\n Executing Zorvik!  Parity check: ok.\n\n");
+
+  std::vector<std::string> expected = {"hullspec.dat", "pdata.hst", "ship.hst", "shipxy.hst"};
+  for (const char* name : {"cloakc.hst", "mess.tmp", "messpnt.tmp", "scd.hst", "zorvik.cfg", "zorvik.dat",
+                           "zorvik.log", "zorvik2.dat"}) {
+    expected.push_back(inRunsCase(name));
+  }
+  std::sort(expected.begin(), expected.end());
+  EXPECT_EQ(namesIn(fresh + kSeparator), expected);
+  EXPECT_GT(gamekit::readBytes(fresh + kSeparator + inRunsCase("mess.tmp")).size(), 0u);
 }
 
 }  // namespace

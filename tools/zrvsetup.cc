@@ -1,18 +1,5 @@
 // zrvsetup: sets a game up for Zorvik. The work is done in the tools library.
-#include <iostream>
-#include <memory>
-#include <string>
-#include <vector>
-
+#include "commands/tool_main.h"
 #include "commands/zrvsetup_command.h"
-#include "platform/clock.h"
-#include "platform/native_process.h"
-#include "platform/random_source.h"
 
-int main(int argc, char** argv) {
-  std::unique_ptr<zorvik::SystemCalls> system = zorvik::native::systemCalls();
-  zorvik::SystemClock clock;
-  zorvik::TimeMixedRandom random;
-  zorvik::tools::ToolServices services{*system, clock, random, std::cout, std::cerr};
-  return zorvik::tools::runZrvsetup(std::vector<std::string>(argv + 1, argv + argc), services);
-}
+int main(int argc, char** argv) { return zorvik::tools::toolMain("zrvsetup", zorvik::tools::runZrvsetup, argc, argv); }

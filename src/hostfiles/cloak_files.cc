@@ -1,5 +1,6 @@
 #include "hostfiles/cloak_files.h"
 
+#include <optional>
 #include <stdexcept>
 #include <string>
 
@@ -45,8 +46,17 @@ void writeCloakFlags(const Folder& game, const CloakFlags& flags) {
 
 void markCloakedShip(const Folder& game, int shipIndex) {
   checkShipIndex(shipIndex, "CLOAKC.HST");
+  if (std::optional<File> file = game.openExisting("CLOAKC.HST")) {
+    file->write(std::int64_t{2} * (shipIndex - 1), bytesOf(Int16LE(1)));
+    file->close();
+    return;
+  }
+  // Other programs count the file's records by its size: a file that ended at
+  // the mark would shift every shield level onto the wrong ship.
+  std::array<Int16LE, kCloakMarkFileSize / 2> entries{};
+  entries[static_cast<std::size_t>(shipIndex - 1)] = 1;
   File file = game.open("CLOAKC.HST");
-  file.write(std::int64_t{2} * (shipIndex - 1), bytesOf(Int16LE(1)));
+  file.write(0, bytesOf(entries));
   file.close();
 }
 

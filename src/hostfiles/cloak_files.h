@@ -24,7 +24,13 @@ class CloakFlags {
 CloakFlags readCloakFlags(const Folder& game);
 // Writes the 500 flags over the first 1000 bytes; bytes behind them stay.
 void writeCloakFlags(const Folder& game, const CloakFlags& flags);
-// Writes the mark 1 for the ship at shipIndex into CLOAKC.HST.
+// CLOAKC.HST as the host lays it out: the 500 cloak marks, then a shield
+// level for each ship.
+inline constexpr int kCloakMarkFileSize = 4 * kShipCount;
+
+// Writes the mark 1 for the ship at shipIndex into CLOAKC.HST. A missing file
+// is created at its full size, zeros but this mark; an existing one keeps its
+// size unless the mark lies behind its end.
 void markCloakedShip(const Folder& game, int shipIndex);
 
 }  // namespace zorvik

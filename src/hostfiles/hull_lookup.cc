@@ -6,9 +6,6 @@ namespace zorvik {
 
 namespace {
 
-constexpr std::int64_t kSmallestGameCopy = 10;
-constexpr std::int64_t kSmallestFallbackCopy = 200;
-
 // Reads into record; returns the size of the file read.
 std::int64_t readFrom(File& file, std::int16_t hullNumber, HullRecord& record) {
   // 64-bit offset: hull numbers of 548 and more reach past 32767 bytes.
@@ -27,11 +24,11 @@ HullLookup readHullRecord(const Folder& game, const Folder& current, std::int16_
   File gameCopy = game.open("HULLSPEC.DAT");
   std::int64_t size = readFrom(gameCopy, hullNumber, record);
   gameCopy.close();
-  if (size >= kSmallestGameCopy) return {HullSource::gameDirectory, false};
+  if (size >= kSmallestGameHullCopy) return {HullSource::gameDirectory, false};
 
   game.remove(std::string(gameCopy.name()));
   File fallback = current.open("HULLSPEC.DAT");
-  bool tooShort = readFrom(fallback, hullNumber, record) < kSmallestFallbackCopy;
+  bool tooShort = readFrom(fallback, hullNumber, record) < kSmallestFallbackHullCopy;
   fallback.close();
   return {HullSource::currentDirectory, tooShort};
 }

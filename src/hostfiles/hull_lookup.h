@@ -7,6 +7,11 @@
 
 namespace zorvik {
 
+// The game's HULLSPEC.DAT below this size is deleted and the current
+// directory's used; that one below its own size holds no usable hulls.
+inline constexpr std::int64_t kSmallestGameHullCopy = 10;
+inline constexpr std::int64_t kSmallestFallbackHullCopy = 200;
+
 // Where a hull lookup found its record.
 enum class HullSource {
   none,              // a hull number below 1: nothing read, the record as it was

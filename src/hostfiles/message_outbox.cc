@@ -43,7 +43,7 @@ std::int64_t entryOffset(std::int16_t n) { return std::int64_t{8} * n - 6; }
 
 // Appends the entry for a message of length bytes; returns where its text goes.
 std::int32_t MessageOutbox::addIndexEntry(std::int16_t recipient, std::int16_t length) {
-  File index = game_->open("MESSPNT.TMP");
+  File index = game_->open(outbox::kIndexFile);
   std::int16_t oldCount = 0;
   std::int32_t start = 1;
   if (written_) {
@@ -90,7 +90,7 @@ void MessageOutbox::send(std::int16_t recipient, std::string_view kindTag, std::
   const char* from = message.data();
   std::uint8_t* to = encoded_.data();
   for (std::size_t k = 0; k < length; ++k) to[k] = outbox::encodeByte(static_cast<std::uint8_t>(from[k]));
-  File texts = game_->open("MESS.TMP");
+  File texts = game_->open(outbox::kTextFile);
   texts.write(std::int64_t{start} - 1, encoded_);
   texts.close();
 }

@@ -15,6 +15,9 @@ namespace zorvik {
 // the previous entry.
 namespace outbox {
 
+inline constexpr std::string_view kIndexFile = "MESSPNT.TMP";
+inline constexpr std::string_view kTextFile = "MESS.TMP";
+
 // "000" + the decimal form of id, last three characters: 1234 -> "234",
 // -5 -> "0-5".
 std::string threeDigitId(std::int16_t id);

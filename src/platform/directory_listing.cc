@@ -1,5 +1,7 @@
 #include "platform/directory_listing.h"
 
+#include "platform/byte_text.h"
+
 namespace zorvik {
 
 DirectoryListing::DirectoryListing(const std::vector<std::string>& names) {
@@ -7,11 +9,7 @@ DirectoryListing::DirectoryListing(const std::vector<std::string>& names) {
 }
 
 std::string DirectoryListing::folded(std::string_view name) {
-  std::string lower(name);
-  for (char& c : lower) {
-    if (c >= 'A' && c <= 'Z') c = static_cast<char>(c - 'A' + 'a');
-  }
-  return lower;
+  return asciiLowered(name);
 }
 
 std::optional<std::string> DirectoryListing::caseVariant(std::string_view name) const {

@@ -107,9 +107,9 @@ std::optional<File> FileSystem::openExisting(const std::string& directory, std::
   return file;
 }
 
-File FileSystem::open(const std::string& directory, std::string_view name) {
+File FileSystem::open(const std::string& directory, std::string_view name, const CreatedNameCase* newNames) {
   if (std::optional<File> file = openExisting(directory, name)) return std::move(*file);
-  std::string exact(name);
+  std::string exact = newNames != nullptr ? createdEntry(*this, directory, name, *newNames) : std::string(name);
   if (observer_ != nullptr) observer_->beforeCreate(directory, exact);
   std::optional<File> created = openPath(directory, exact, Create::yes);
   noteCreated(directory, exact);

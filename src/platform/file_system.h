@@ -6,6 +6,7 @@
 #include <unordered_map>
 #include <vector>
 
+#include "platform/created_name_case.h"
 #include "platform/directory_listing.h"
 #include "platform/file.h"
 #include "platform/system_calls.h"
@@ -37,9 +38,10 @@ class FileSystem {
   FileSystem(const FileSystem&) = delete;
   FileSystem& operator=(const FileSystem&) = delete;
 
-  // Opens for reading and writing, creating a missing file with size 0. An
-  // open refused for lack of rights is retried write-only, then read-only.
-  File open(const std::string& directory, std::string_view name);
+  // Opens for reading and writing, creating a missing file with size 0, as
+  // newNames names it when given and as name otherwise. An open refused for
+  // lack of rights is retried write-only, then read-only.
+  File open(const std::string& directory, std::string_view name, const CreatedNameCase* newNames = nullptr);
   // The same, but a missing file stays missing and gives no File.
   std::optional<File> openExisting(const std::string& directory, std::string_view name);
   // The entry of directory that stands for name, if there is one.

@@ -1,5 +1,7 @@
 #include "run/game_directory.h"
 
+#include "platform/byte_text.h"
+
 namespace zorvik {
 
 std::string formGameDirectory(std::string_view tail, PathStyle style) {
@@ -7,11 +9,7 @@ std::string formGameDirectory(std::string_view tail, PathStyle style) {
   if (first == std::string_view::npos) return {};
   std::size_t last = tail.find_last_not_of(' ');
   std::string directory(tail.substr(first, last - first + 1));
-  if (style.capitals) {
-    for (char& c : directory) {
-      if (c >= 'a' && c <= 'z') c = static_cast<char>(c - 'a' + 'A');
-    }
-  }
+  if (style.capitals) directory = asciiUppered(directory);
   if (directory.back() != style.separator) directory += style.separator;
   return directory;
 }

@@ -13,13 +13,12 @@ namespace zorvik {
 namespace {
 
 constexpr std::uint8_t kEndOfText = 26;
-constexpr std::int64_t kEndOfTextWindow = 128;
 
 // An end-of-text byte near the end of a log (left by old DOS editors) hides
 // everything behind it, so the entry is written over it.
 std::int64_t appendPosition(File& log) {
   std::int64_t size = log.size();
-  std::int64_t start = size - std::min(size, kEndOfTextWindow);
+  std::int64_t start = size - std::min(size, kLogTailRead);
   std::vector<std::uint8_t> tail(static_cast<std::size_t>(size - start));
   log.read(start, tail);
   auto found = std::find(tail.begin(), tail.end(), kEndOfText);

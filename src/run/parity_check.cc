@@ -3,25 +3,26 @@
 #include <optional>
 #include <string>
 
+#include "state/building_tables.h"
+
 namespace zorvik {
 
 namespace {
-
-constexpr std::int64_t kBuildingFileSize = 6000;
 
 constexpr int kNumberedBackups = 99;
 
 // Where a damaged data file goes: ZORVIK.BAD, else the first free name of
 // ZORVIK.B01 … ZORVIK.B99 (taken in any letter case, and by a directory as
-// much as by a file), else in place of the oldest of those.
+// much as by a file), else in place of the oldest of those. A new name takes
+// the game's letter case, as every file a run creates.
 std::string backupName(const Folder& game) {
-  if (!game.entryFor("ZORVIK.BAD")) return "ZORVIK.BAD";
+  if (!game.entryFor("ZORVIK.BAD")) return game.entryToCreate("ZORVIK.BAD");
   std::optional<std::string> oldest;
   std::int64_t oldestTime = 0;
   for (int n = 1; n <= kNumberedBackups; ++n) {
     std::string name = std::string("ZORVIK.B") + static_cast<char>('0' + n / 10) + static_cast<char>('0' + n % 10);
     std::optional<std::string> entry = game.entryFor(name);
-    if (!entry) return name;
+    if (!entry) return game.entryToCreate(name);
     std::int64_t time = game.modificationTime(*entry);
     if (!oldest || time < oldestTime) {
       oldest = entry;

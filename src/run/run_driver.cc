@@ -10,6 +10,7 @@
 #include "buildings/config_report.h"
 #include "buildings/status_report.h"
 #include "buildings/unowned_planet_reset.h"
+#include "hostfiles/game_folder.h"
 #include "platform/byte_text.h"
 #include "platform/directory_lock.h"
 #include "platform/failure_numbers.h"
@@ -106,7 +107,7 @@ int runTurn(PlatformServices& services, std::string_view tail) {
       throw RunFailure(failure::kTextTooLong, "the command tail is longer than " +
                                                   std::to_string(kMaximumTextLength) + " bytes");
     }
-    run.game = Folder(run.files, formGameDirectory(tail));
+    run.game = gameFolder(run.files, formGameDirectory(tail));
     lock.emplace(services.system, run.game.path());
     if (undoInterruptedTurn(journalFiles, run.game.path())) {
       services.diagnostics.write("zorvik: an earlier run was cut off in the middle of a turn; the game is put back "

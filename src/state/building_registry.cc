@@ -9,10 +9,6 @@ namespace zorvik {
 
 namespace {
 
-constexpr std::int16_t kLargestValidCount = 99;
-constexpr std::int16_t kSavedForLargeBuildingCount = 20;
-constexpr std::int16_t kSavedForLargeFactoryFlag = 5;
-
 // A table file holds N little-endian entries from byte 0, nothing else.
 template <std::size_t N>
 std::array<Int16LE, N> readTable(File& file) {
@@ -41,15 +37,13 @@ std::int16_t savedValue(std::int16_t& value, std::int16_t replacementForLarge) {
 
 constexpr std::size_t kBuildingEntries = BuildingTable::kEntryCount;
 constexpr std::size_t kFactoryEntries = FactoryTable::kEntryCount;
-constexpr std::int64_t kBuildingFileSize = kBuildingEntries * 2;
-constexpr std::int64_t kFactoryFileSize = kFactoryEntries * 2;
 
 void loadBuildingFile(RunContext& run) {
   File file = run.game.open("ZORVIK.DAT");
   if (file.size() == kBuildingFileSize) {
     auto entries = readTable<kBuildingEntries>(file);
     for (int k = 1; k <= BuildingTable::kEntryCount; ++k) {
-      run.buildings.entry(k) = loadedValue(run, entries[static_cast<std::size_t>(k - 1)], " *BAD VALUE IN ZORVIK.DAT* ");
+      run.buildings.entry(k) = loadedValue(run, entries[static_cast<std::size_t>(k - 1)], kBadBuildingValueNote);
     }
   }
   if (file.size() != kBuildingFileSize) run.journal.appendNote(" *BAD DATAFILE!* ");
@@ -75,7 +69,7 @@ void loadFactoryFile(RunContext& run) {
   File file = run.game.open("ZORVIK2.DAT");
   auto entries = readTable<kFactoryEntries>(file);
   for (int p = 1; p <= FactoryTable::kEntryCount; ++p) {
-    run.factories.entry(p) = loadedValue(run, entries[static_cast<std::size_t>(p - 1)], " *BAD VALUE IN ZORVIK2.DAT* ");
+    run.factories.entry(p) = loadedValue(run, entries[static_cast<std::size_t>(p - 1)], kBadFactoryValueNote);
   }
   file.close();
 }

@@ -71,4 +71,8 @@ class FactoryTable {
   std::array<std::int16_t, kEntryCount> entries_{};
 };
 
+// ZORVIK.DAT and ZORVIK2.DAT hold their tables' entries and nothing else.
+inline constexpr std::int64_t kBuildingFileSize = std::int64_t{BuildingTable::kEntryCount} * 2;
+inline constexpr std::int64_t kFactoryFileSize = std::int64_t{FactoryTable::kEntryCount} * 2;
+
 }  // namespace zorvik

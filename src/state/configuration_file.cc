@@ -18,11 +18,11 @@ AddonConfig upgradeFromOldLayout(std::span<const std::uint8_t, kOldConfiguration
   std::memcpy(&bytes[offsetof(AddonConfig, schoolCostSupplies)], &old[18], 18);
   std::memcpy(&bytes[offsetof(AddonConfig, birdmenCloakFreighters)], &old[36], 4);
   AddonConfig config = recordFromBytes<AddonConfig>(bytes);
-  config.maximumMiningResearch = 5;
-  config.maximumFamilyPlannings = 1;
-  config.roboticFactoryCostSupplies = 1500;
-  config.roboticFactoryCostMc = 1500;
-  config.roboticFactoryProduces = 100;
+  config.maximumMiningResearch = kUpgradedMaximumMiningResearch;
+  config.maximumFamilyPlannings = kUpgradedMaximumFamilyPlannings;
+  config.roboticFactoryCostSupplies = kUpgradedRoboticFactoryCostSupplies;
+  config.roboticFactoryCostMc = kUpgradedRoboticFactoryCostMc;
+  config.roboticFactoryProduces = kUpgradedRoboticFactoryProduces;
   return config;
 }
 

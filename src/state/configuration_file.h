@@ -12,8 +12,15 @@ inline constexpr std::int64_t kConfigurationFileSize = sizeof(AddonConfig);
 // The older layout: the same fields less the five that came later.
 inline constexpr std::size_t kOldConfigurationSize = 40;
 
-// The configuration that the older layout's bytes stand for, with the fixed
-// values of the five fields that it lacks.
+// The fixed values that an upgrade gives the five fields the older layout lacks.
+inline constexpr std::int16_t kUpgradedMaximumMiningResearch = 5;
+inline constexpr std::int16_t kUpgradedMaximumFamilyPlannings = 1;
+inline constexpr std::int16_t kUpgradedRoboticFactoryCostSupplies = 1500;
+inline constexpr std::int16_t kUpgradedRoboticFactoryCostMc = 1500;
+inline constexpr std::int16_t kUpgradedRoboticFactoryProduces = 100;
+
+// The configuration that the older layout's bytes stand for, with the values
+// above in the five fields that it lacks.
 AddonConfig upgradeFromOldLayout(std::span<const std::uint8_t, kOldConfigurationSize> old);
 
 // Fills run.config from ZORVIK.CFG, first bringing a missing or older 40-byte

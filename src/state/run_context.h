@@ -2,6 +2,7 @@
 
 #include <string>
 
+#include "hostfiles/game_folder.h"
 #include "hostfiles/hull_record.h"
 #include "hostfiles/message_outbox.h"
 #include "platform/clock.h"
@@ -25,7 +26,7 @@ struct RunContext {
 
   FileSystem files;
   // The game directory: "" (the current directory) or ending in a separator.
-  Folder game{files, ""};
+  Folder game = gameFolder(files, "");
   // Where the one fallback file of the run is looked for.
   Folder current{files, ""};
   MessageOutbox outbox{game};

@@ -10,6 +10,7 @@
 #include <vector>
 
 #include "gamekit/game_builder.h"
+#include "platform/byte_text.h"
 #include "platform/platform_conventions.h"
 
 namespace zorvik::testing {
@@ -17,12 +18,7 @@ namespace zorvik::testing {
 // A name or path as the run writes a game directory: in capitals where the
 // platform folds them (Windows), else as it is.
 inline std::string inRunsCase(std::string path) {
-  if (kNativePaths.capitals) {
-    for (char& c : path) {
-      if (c >= 'a' && c <= 'z') c = static_cast<char>(c - 'a' + 'A');
-    }
-  }
-  return path;
+  return kNativePaths.capitals ? asciiUppered(path) : path;
 }
 
 // Names in a directory, sorted by bytes.

@@ -70,7 +70,7 @@ std::string GameTest::runTurnWithTail(std::string_view tail) {
 RunContext& GameTest::context() {
   if (!context_) {
     context_ = std::make_unique<RunContext>(*services_);
-    context_->game = Folder(context_->files, gameDirectory);
+    context_->game = gameFolder(context_->files, gameDirectory);
   }
   return *context_;
 }
@@ -85,7 +85,8 @@ PlanetRecord& GameTest::placeStadiumOrder() {
 }
 
 std::string GameTest::logText() const {
-  Bytes bytes = bytesOf("ZORVIK.LOG");
+  // The run names a new log in the game's letter case.
+  Bytes bytes = gamekit::readBytes(gamekit::findIgnoringCase(gameDirectory, "ZORVIK.LOG"));
   return std::string(bytes.begin(), bytes.end());
 }
 

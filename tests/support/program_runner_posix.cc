@@ -26,6 +26,11 @@ Finished runProgram(const std::vector<std::string>& arguments, const std::string
 
 Finished runProgram(const std::vector<std::string>& arguments, const std::string& workingDirectory,
                     Streams streams, const std::function<void()>& prepare) {
+  return runNamedProgram(ZORVIK_BINARY, arguments, workingDirectory, streams, prepare);
+}
+
+Finished runNamedProgram(const std::string& program, const std::vector<std::string>& arguments,
+                         const std::string& workingDirectory, Streams streams, const std::function<void()>& prepare) {
   int out[2];
   int err[2];
   if (::pipe(out) != 0 || ::pipe(err) != 0) return {};
@@ -45,12 +50,12 @@ Finished runProgram(const std::vector<std::string>& arguments, const std::string
     if (::chdir(workingDirectory.c_str()) != 0) ::_exit(126);
     if (prepare) prepare();
     std::vector<char*> argv;
-    std::string program = ZORVIK_BINARY;
-    argv.push_back(program.data());
+    std::string path = program;
+    argv.push_back(path.data());
     std::vector<std::string> copies = arguments;
     for (std::string& argument : copies) argv.push_back(argument.data());
     argv.push_back(nullptr);
-    ::execv(program.c_str(), argv.data());
+    ::execv(path.c_str(), argv.data());
     ::_exit(127);
   }
   ::close(out[1]);

@@ -13,4 +13,8 @@ namespace zorvik::testing {
 Finished runProgram(const std::vector<std::string>& arguments, const std::string& workingDirectory,
                     Streams streams, const std::function<void()>& prepare);
 
+// The same for another program of the package: program is its path.
+Finished runNamedProgram(const std::string& program, const std::vector<std::string>& arguments,
+                         const std::string& workingDirectory, Streams streams, const std::function<void()>& prepare);
+
 }  // namespace zorvik::testing

@@ -3,6 +3,11 @@
 // The one file that includes CLI11: the library is large and header-only.
 #include <CLI/CLI.hpp>
 
+#include <algorithm>
+#include <charconv>
+#include <functional>
+
+#include "platform/byte_text.h"
 #include "platform/platform_conventions.h"
 
 namespace zorvik::tools {
@@ -13,21 +18,139 @@ std::string versionLine(std::string_view program) {
   return std::string(program) + " (Zorvik) " + ZORVIK_VERSION;
 }
 
+// CLI11 reads "0x3" as hex and "010" as octal, and saturates what its type
+// cannot hold; a host means decimal, and a number out of range is refused.
+// The text is rewritten to plain decimal before CLI11 converts it.
+CLI::Validator decimalIn(std::int64_t low, std::int64_t high) {
+  std::string range = std::to_string(low) + " ... " + std::to_string(high);
+  return CLI::Validator(
+      [low, high, range](std::string& text) -> std::string {
+        bool negative = text.starts_with('-');
+        std::string_view digits = text;
+        if (negative || text.starts_with('+')) digits.remove_prefix(1);
+        bool decimal = !digits.empty() && std::all_of(digits.begin(), digits.end(), [](char c) {
+          return c >= '0' && c <= '9';
+        });
+        if (!decimal) return "'" + text + "' is not a number";
+        std::int64_t magnitude = 0;
+        auto [end, error] = std::from_chars(digits.data(), digits.data() + digits.size(), magnitude);
+        std::int64_t value = negative ? -magnitude : magnitude;
+        if (error != std::errc() || value < low || value > high) return "must lie in " + range + ", not " + text;
+        text = std::to_string(value);
+        return {};
+      },
+      "");
+}
+
+std::size_t editDistance(std::string_view a, std::string_view b) {
+  std::vector<std::size_t> row(b.size() + 1);
+  for (std::size_t j = 0; j <= b.size(); ++j) row[j] = j;
+  for (std::size_t i = 1; i <= a.size(); ++i) {
+    std::size_t diagonal = row[0];
+    row[0] = i;
+    for (std::size_t j = 1; j <= b.size(); ++j) {
+      std::size_t above = row[j];
+      row[j] = std::min({row[j] + 1, row[j - 1] + 1, diagonal + (a[i - 1] == b[j - 1] ? 0 : 1)});
+      diagonal = above;
+    }
+  }
+  return row[b.size()];
+}
+
+// "; did you mean 'x'?" for the one candidate within two edits of word (or,
+// for a one-letter option such as -V, the one long option it begins), else "".
+std::string suggestion(std::string_view word, const std::vector<std::string>& candidates) {
+  std::vector<std::string> near;
+  for (const std::string& candidate : candidates) {
+    bool shortForm = word.size() == 2 && word[0] == '-' && word[1] != '-' && candidate.size() > 2 &&
+                     candidate.starts_with("--") && asciiLower(word[1]) == asciiLower(candidate[2]);
+    if (shortForm || editDistance(asciiLowered(word), asciiLowered(candidate)) <= 2) near.push_back(candidate);
+  }
+  return near.size() == 1 ? "; did you mean '" + near.front() + "'?" : "";
+}
+
+std::vector<std::string> longOptionsOf(const CLI::App& app) {
+  std::vector<std::string> names;
+  for (const CLI::Option* option : app.get_options()) {
+    for (const std::string& name : option->get_lnames()) names.push_back("--" + name);
+  }
+  return names;
+}
+
+std::vector<const CLI::App*> commandsOf(const CLI::App& app) {
+  return app.get_subcommands([](const CLI::App*) { return true; });
+}
+
+std::string commandList(const CLI::App& app) {
+  std::string list;
+  for (const CLI::App* command : commandsOf(app)) list += (list.empty() ? "" : ", ") + command->get_name();
+  return list;
+}
+
+bool looksLikeOption(const std::string& argument) { return argument.size() > 1 && argument[0] == '-'; }
+
+std::string optionName(const std::string& argument) { return argument.substr(0, argument.find('=')); }
+
+// What is wrong with the arguments that app (a tool, or the command of one)
+// did not take, if any; options are named before other words, because a
+// stray option may have made a later word look like one too many.
+std::optional<std::string> strayProblem(const CLI::App& app, const CLI::App* tool) {
+  std::vector<std::string> strays = app.remaining();
+  if (strays.empty()) return std::nullopt;
+  auto option = std::find_if(strays.begin(), strays.end(), looksLikeOption);
+  std::string where = tool == nullptr ? "" : " for " + app.get_name();
+  if (option == strays.end()) {
+    return "unexpected argument '" + strays.front() + "': " + app.get_name() + " takes one directory";
+  }
+  std::string name = optionName(*option);
+  if (tool != nullptr) {
+    for (const CLI::App* other : commandsOf(*tool)) {
+      if (other != &app && other->get_option_no_throw(name) != nullptr) {
+        return app.get_name() + " does not take " + name + " (" + other->get_name() + " does)";
+      }
+    }
+  }
+  return "unknown option '" + name + "'" + where + suggestion(name, longOptionsOf(app));
+}
+
+// The problem of a command line that names no command, or a wrong one.
+std::string commandProblem(const CLI::App& app) {
+  std::vector<std::string> strays = app.remaining();
+  if (strays.empty()) return "a command is required; the commands: " + commandList(app);
+  const std::string& first = strays.front();
+  if (looksLikeOption(first)) {
+    std::string name = optionName(first);
+    for (const CLI::App* command : commandsOf(app)) {
+      if (command->get_option_no_throw(name) != nullptr) return name + " goes after the command";
+    }
+    return "unknown option '" + name + "'" + suggestion(name, longOptionsOf(app));
+  }
+  std::vector<std::string> names;
+  for (const CLI::App* command : commandsOf(app)) names.push_back(command->get_name());
+  return "unknown command '" + first + "'" + suggestion(first, names) + "\nthe commands: " + commandList(app);
+}
+
+// problem: what is wrong once CLI11 has taken what it understands, if
+// anything; it goes before CLI11's own complaint, which tends to be about a
+// consequence (a directory given twice, a required flag not seen).
 std::optional<int> parse(CLI::App& app, const std::vector<std::string>& arguments, std::string_view usage,
-                         ToolServices& services) {
+                         ToolServices& services, const std::function<std::optional<std::string>()>& problem) {
   // CLI11 takes a vector of arguments last first.
   std::vector<std::string> reversed(arguments.rbegin(), arguments.rend());
+  std::optional<std::string> found;
   try {
     app.parse(reversed);
+    found = problem();
   } catch (const CLI::Success& answered) {  // --help or --version
     app.exit(answered, services.out, services.err);
     return kSucceeded;
   } catch (const CLI::ParseError& error) {
-    reportBadUsage(app.get_name(), error.what(), usage, services);
-    services.err << "Try '" << app.get_name() << " --help' for more.\n";
-    return kBadUsage;
+    found = problem().value_or(error.what());
   }
-  return std::nullopt;
+  if (!found) return std::nullopt;
+  reportBadUsage(app.get_name(), *found, usage, services);
+  services.err << "Try '" << app.get_name() << " --help' for more.\n";
+  return kBadUsage;
 }
 
 }  // namespace
@@ -37,15 +160,29 @@ std::optional<int> parseZrvsetupArguments(const std::vector<std::string>& argume
   CLI::App app("Sets a game up for Zorvik: creates the add-on's state files ZORVIK.DAT, ZORVIK2.DAT and ZORVIK.CFG "
                "where they are missing (never overwriting one) and changes settings of ZORVIK.CFG.",
                "zrvsetup");
+  app.allow_extras();
   app.set_version_flag("--version", versionLine("zrvsetup"), "Show the version and end");
   app.add_option("DIR", parsed.directory, "The game directory (default: the current directory)");
-  app.add_option("--set", parsed.settings, "Set a field of ZORVIK.CFG, by its name as zrvtool config shows it; repeatable")
+  CLI::Option* set = app.add_option("--set", parsed.settings, "Set a field of ZORVIK.CFG, by its name as zrvtool config shows it; repeatable")
       ->type_name("NAME=VALUE")
       ->allow_extra_args(false);
   CLI::Option* reset = app.add_flag(
       "--reset", parsed.reset, "Start the building tables afresh, keeping the old ones as ZORVIK.BAK and ZORVIK2.BAK");
-  app.add_flag("--force", parsed.force, "With --reset: replace backups that an earlier reset left")->needs(reset);
-  return parse(app, arguments, kZrvsetupUsage, services);
+  CLI::Option* force =
+      app.add_flag("--force", parsed.force, "With --reset: replace backups that an earlier reset left")->needs(reset);
+  CLI::Option* setAside = app.add_flag(
+      "--set-aside-journal", parsed.setAsideJournal,
+      "Keep the game as it is now: say what the journal ZORVIK.JNL of an interrupted turn holds, then move it to the "
+      "first free name of ZORVIK.J01 ... ZORVIK.J99");
+  CLI::Option* undo = app.add_flag(
+      "--undo-journal", parsed.undoJournal,
+      "Put back what the interrupted turn changed, even in files that changed since (those later changes to the "
+      "same bytes are lost), then remove ZORVIK.JNL");
+  for (CLI::Option* journal : {setAside, undo}) {
+    for (CLI::Option* other : {set, reset, force}) journal->excludes(other);
+  }
+  setAside->excludes(undo);
+  return parse(app, arguments, kZrvsetupUsage, services, [&] { return strayProblem(app, nullptr); });
 }
 
 std::optional<int> parseZrvtoolArguments(const std::vector<std::string>& arguments, ZrvtoolArguments& parsed,
@@ -54,7 +191,8 @@ std::optional<int> parseZrvtoolArguments(const std::vector<std::string>& argumen
                "check before a turn, and a dry run of the next turn. Also writes the sample game.",
                "zrvtool");
   app.set_version_flag("--version", versionLine("zrvtool"), "Show the version and end");
-  app.require_subcommand(1);
+  // Words it does not know are kept, to be named with a better word than CLI11's.
+  app.allow_extras();
   bool dryRun = false;  // the one way to run turn, so required
   auto command = [&](const std::string& name, const std::string& what, bool directoryRequired = false) {
     CLI::App* sub = app.add_subcommand(name, what);
@@ -69,11 +207,13 @@ std::optional<int> parseZrvtoolArguments(const std::vector<std::string>& argumen
   command("config", "The 25 fields of ZORVIK.CFG by name, with what players see");
   command("buildings", "Every planet with buildings, and the totals per kind");
   command("messages", "The messages waiting in the host's outbox")
-      ->add_option("--player", parsed.player, "Only the messages to this player")
-      ->check(CLI::Range(1, 11));
+      ->add_option("--player", parsed.player, "Only the messages to this player (1 ... 11)")
+      ->type_name("PLAYER")
+      ->transform(decimalIn(1, 11));
   command("log", "The entries of ZORVIK.LOG: date, actions, status")
-      ->add_option("--last", parsed.last, "Only the last N entries")
-      ->check(CLI::NonNegativeNumber);
+      ->add_option("--last", parsed.last, "Only the last N entries (0 ... 2147483647)")
+      ->type_name("N")
+      ->transform(decimalIn(0, 2147483647));
   command("check",
           "Whether the next turn would run: every file it uses, and what a host should know (status 1 when it "
           "would stop)");
@@ -82,8 +222,13 @@ std::optional<int> parseZrvtoolArguments(const std::vector<std::string>& argumen
           "before its end)")
       ->add_flag("--dry-run", dryRun, "Run the turn on a temporary copy; the game is not touched")
       ->required();
-  command("sample", "Write the sample game's host files into a new or empty DIR", true);
-  return parse(app, arguments, kZrvtoolUsage, services);
+  command("sample", "Write the sample game's host files into a new or empty DIR", true)
+      ->add_flag("--lower-case", parsed.lowerCase, "Name the files in lower case, as many Linux hosts do");
+  return parse(app, arguments, kZrvtoolUsage, services, [&]() -> std::optional<std::string> {
+    std::vector<CLI::App*> chosen = app.get_subcommands();
+    if (chosen.empty() || !app.remaining().empty()) return commandProblem(app);
+    return strayProblem(*chosen.front(), &app);
+  });
 }
 
 int reportFailure(std::string_view program, std::string_view message, ToolServices& services) {

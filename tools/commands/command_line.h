@@ -10,7 +10,9 @@
 
 namespace zorvik::tools {
 
-inline constexpr std::string_view kZrvsetupUsage = "zrvsetup [--set NAME=VALUE]... [--reset [--force]] [DIR]";
+inline constexpr std::string_view kZrvsetupUsage =
+    "zrvsetup [--set NAME=VALUE]... [--reset [--force]] [DIR]\n"
+    "       zrvsetup --set-aside-journal | --undo-journal [DIR]";
 inline constexpr std::string_view kZrvtoolUsage = "zrvtool COMMAND [OPTIONS] [DIR]   (zrvtool --help lists the commands)";
 
 struct ZrvsetupArguments {
@@ -18,6 +20,8 @@ struct ZrvsetupArguments {
   std::vector<std::string> settings;  // NAME=VALUE, as given
   bool reset = false;
   bool force = false;
+  bool setAsideJournal = false;
+  bool undoJournal = false;
 };
 
 struct ZrvtoolArguments {
@@ -26,6 +30,7 @@ struct ZrvtoolArguments {
   bool json = false;
   std::optional<int> player;          // messages
   std::optional<std::int64_t> last;   // log
+  bool lowerCase = false;             // sample
 };
 
 // The command lines of both tools, parsed in this one place: --help and

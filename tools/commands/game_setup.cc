@@ -1,14 +1,19 @@
 #include "commands/game_setup.h"
 
+#include <algorithm>
 #include <array>
+#include <functional>
 #include <new>
 #include <optional>
 
 #include "commands/command_line.h"
+#include "commands/guarded_command.h"
+#include "commands/journal_verdict.h"
 #include "commands/starter_config.h"
 #include "gamefiles/game_reader.h"
 #include "gamefiles/state_contents.h"
 #include "gamefiles/tool_failure.h"
+#include "hostfiles/game_folder.h"
 #include "hostfiles/little_endian.h"
 #include "platform/directory_lock.h"
 #include "platform/file_system.h"
@@ -38,28 +43,30 @@ class Setup {
  public:
   Setup(const SetupRequest& request, ToolServices& services)
       : request_(request), services_(services), reader_(services.system, request.directory),
-        files_(services.system), folder_(files_, reader_.directory()) {}
+        files_(services.system), folder_(gameFolder(files_, reader_.directory())) {}
 
   void run() {
     reader_.requireDirectory();
-    if (std::optional<GameReader::Found> journal = reader_.find("ZORVIK.JNL")) {
-      throw ToolFailure(journal->path + ": a turn was interrupted and is still to be undone; run zorvik on the game "
-                        "first, then zrvsetup");
-    }
-    if (request_.reset) checkBackupsAreFree();
-    // Never under a running turn, nor a turn under zrvsetup.
+    // Never under a running turn, nor a turn under zrvsetup; and the game
+    // stays as it was looked at until the writes are done.
     DirectoryLock lock(services_.system, reader_.directory());
-    if (request_.reset) backUpTables();
-    for (const TableFile& table : kTables) setUpTable(table);
-    setUpConfiguration();
-    if (!request_.settings.empty()) applySettings();
+    if (std::optional<std::string> remedy = journalRemedy(reader_)) {
+      throw ToolFailure(reader_.directory() + "ZORVIK.JNL: " + *remedy);
+    }
+    // Everything is looked at before anything is written, so that a failure
+    // leaves the game as it was.
+    if (request_.reset) planBackups();
+    for (const TableFile& table : kTables) planTable(table);
+    planConfiguration();
+    for (const std::function<void()>& step : steps_) step();
     syncDirectory();
   }
 
-  bool leftDamagedFile() const { return damaged_; }
-
  private:
   void say(std::string_view entry, const std::string& text) { services_.out << entry << ": " << text << "\n"; }
+  void sayLater(std::string entry, std::string text) {
+    steps_.push_back([this, entry = std::move(entry), text = std::move(text)] { say(entry, text); });
+  }
 
   // An entry of the directory for name that is not a regular file stops
   // everything: neither zrvsetup nor a turn can use it.
@@ -71,92 +78,127 @@ class Setup {
     return found;
   }
 
-  void checkBackupsAreFree() {
+  void planBackups() {
     for (const TableFile& table : kTables) {
-      if (!reader_.find(table.name)) continue;
+      std::optional<GameReader::Found> found = existing(table.name);
+      if (!found) continue;
       std::optional<GameReader::Found> backup = reader_.find(table.backup);
       if (backup && (!request_.force || backup->kind != EntryKind::file)) {
         throw ToolFailure(backup->path + ": a backup is there already; move it away, or add --force to replace it");
       }
+      std::string backupEntry = backup ? backup->entry : folder_.entryToCreate(table.backup);
+      steps_.push_back([this, entry = found->entry, backupEntry] {
+        folder_.rename(entry, backupEntry);
+        say(entry, "kept as " + backupEntry);
+      });
+      backedUp_.emplace_back(table.name);
     }
   }
 
-  void backUpTables() {
-    for (const TableFile& table : kTables) {
-      std::optional<GameReader::Found> found = reader_.find(table.name);
-      if (!found) continue;
-      std::optional<std::string> backup = folder_.entryFor(table.backup);
-      folder_.rename(found->entry, backup.value_or(std::string(table.backup)));
-      say(found->entry, "kept as " + backup.value_or(std::string(table.backup)));
-      reader_.forget();
-    }
+  bool backedUp(std::string_view name) const {
+    return std::find(backedUp_.begin(), backedUp_.end(), name) != backedUp_.end();
   }
 
-  // Writes bytes into the file for name, which is missing or empty.
-  void create(std::string_view name, std::span<const std::uint8_t> bytes) {
+  // Writes bytes into the file for name, which is missing or empty; returns
+  // the file's entry.
+  std::string create(std::string_view name, std::span<const std::uint8_t> bytes) {
     File file = folder_.open(name);
+    std::string entry(file.name());
     file.write(0, bytes);
     file.sync();
     file.close();
-    reader_.forget();
     created_ = true;
+    return entry;
   }
 
-  void setUpTable(const TableFile& table) {
-    std::optional<GameReader::Found> found = existing(table.name);
+  void planTable(const TableFile& table) {
+    std::optional<GameReader::Found> found = backedUp(table.name) ? std::nullopt : existing(table.name);
     if (!found || found->size == 0) {
-      create(table.name, Bytes(static_cast<std::size_t>(table.size)));
-      say(found ? found->entry : std::string(table.name),
-          "created, " + std::to_string(table.size) + " bytes: " + std::string(table.fresh));
+      steps_.push_back([this, &table] {
+        std::string entry = create(table.name, Bytes(static_cast<std::size_t>(table.size)));
+        say(entry, "created, " + std::to_string(table.size) + " bytes: " + std::string(table.fresh));
+      });
       return;
     }
-    if (found->size == table.size) {
-      say(found->entry, "left as it is (" + std::to_string(found->size) + " bytes)");
-      return;
-    }
+    if (found->size == table.size) return sayLater(found->entry, "left as it is (" + std::to_string(found->size) + " bytes)");
     if (table.name == "ZORVIK.DAT") {
-      damaged_ = true;
-      services_.err << kProgram << ": " << found->path << ": " << found->size << " bytes where " << table.size
-                    << " belong; left as it is (zrvsetup --reset keeps it as ZORVIK.BAK and starts the tables "
-                       "afresh)\n";
-      return;
+      throw ToolFailure(found->path + ": " + std::to_string(found->size) + " bytes where " +
+                        std::to_string(table.size) +
+                        " belong; zrvsetup changed nothing (zrvsetup --reset keeps it as ZORVIK.BAK and starts the "
+                        "tables afresh)");
     }
-    say(found->entry, "left as it is (" + std::to_string(found->size) + " bytes, not " + std::to_string(table.size) +
-                          (found->size < table.size ? "; the next turn writes it afresh, forgetting every robotic factory)"
-                                                    : "; the next turn cuts it back to its first " +
-                                                          std::to_string(table.size) + ")"));
+    sayLater(found->entry,
+             "left as it is (" + std::to_string(found->size) + " bytes, not " + std::to_string(table.size) +
+                 (found->size < table.size ? "; the next turn writes it afresh, forgetting every robotic factory)"
+                                           : "; the next turn cuts it back to its first " +
+                                                 std::to_string(table.size) + ")"));
   }
 
-  void setUpConfiguration() {
+  void planConfiguration() {
     std::optional<GameReader::Found> found = existing("ZORVIK.CFG");
-    if (!found || found->size == 0) {
-      create("ZORVIK.CFG", bytesOf(starterConfig()));
-      say(found ? found->entry : "ZORVIK.CFG", "created with the starter configuration (zrvtool config shows it)");
-      return;
+    bool missing = !found || found->size == 0;
+    std::string entry = found ? found->entry : folder_.entryToCreate("ZORVIK.CFG");
+    if (request_.settings.empty()) {
+      if (missing) {
+        steps_.push_back([this] {
+          say(create("ZORVIK.CFG", bytesOf(starterConfig())),
+              "created with the starter configuration (zrvtool config shows it)");
+        });
+        return;
+      }
+      std::string shown = "left as it is (" + std::to_string(found->size) + " bytes";
+      if (found->size < kConfigurationFileSize) shown += ", the older layout: the next turn upgrades it";
+      if (found->size > kConfigurationFileSize) shown += ", more than 50: every turn warns and uses the first 50";
+      return sayLater(entry, shown + ")");
     }
-    std::string shown = "left as it is (" + std::to_string(found->size) + " bytes";
-    if (found->size < kConfigurationFileSize) shown += ", the older layout: the next turn upgrades it";
-    if (found->size > kConfigurationFileSize) shown += ", more than 50: every turn warns and uses the first 50";
-    say(found->entry, shown + ")");
+    planSettings(found, entry);
   }
 
-  void applySettings() {
-    GameReader::Found found = *existing("ZORVIK.CFG");
-    ConfigContents contents = configFromBytes(reader_.readAll(found, 1 << 20));
-    if (contents.layout == ConfigLayout::old) {
-      say(found.entry, "upgraded from the older layout of " + std::to_string(found.size) + " bytes, as a turn would");
+  // The settings go into the configuration as a turn would read it: the
+  // starter one for a missing file, an older layout upgraded first.
+  void planSettings(const std::optional<GameReader::Found>& found, const std::string& entry) {
+    bool missing = !found || found->size == 0;
+    AddonConfig config = starterConfig();
+    if (missing) {
+      sayLater(entry, "created with the starter configuration (zrvtool config shows it)");
+    } else {
+      ConfigContents contents = configFromBytes(reader_.readAll(*found, 1 << 20));
+      config = contents.config;
+      if (contents.layout == ConfigLayout::old) {
+        sayLater(entry, "upgraded from the older layout of " + std::to_string(found->size) + " bytes, as a turn would");
+      }
+      if (contents.layout == ConfigLayout::longer) {
+        sayLater(entry, std::to_string(found->size) + " bytes, more than 50: the settings go into the first 50, "
+                        "which every turn uses (with a warning)");
+      }
+      requireWritable(*found);
     }
-    AddonConfig config = contents.config;
+    std::vector<std::string> changes;
     for (const ConfigSetting& setting : request_.settings) {
       std::int16_t old = setting.field->get(config);
       setting.field->set(config, setting.value);
-      say(found.entry, std::string(setting.field->name) + " " + std::to_string(old) + " -> " +
-                           std::to_string(setting.value));
+      changes.push_back(std::string(setting.field->name) + " " + std::to_string(old) + " -> " +
+                        std::to_string(setting.value));
     }
-    File file = folder_.open(found.entry);
-    file.write(0, bytesOf(config));
-    file.sync();
-    file.close();
+    steps_.push_back([this, config, missing, entry] {
+      if (missing) {
+        create("ZORVIK.CFG", bytesOf(config));
+        return;
+      }
+      File file = folder_.open(entry);
+      file.write(0, bytesOf(config));
+      file.sync();
+      file.close();
+    });
+    for (std::string& change : changes) sayLater(entry, std::move(change));
+  }
+
+  // A file that is to be changed in place and cannot be opened for writing
+  // is found before anything else is written.
+  void requireWritable(const GameReader::Found& found) {
+    SystemCalls::Result opened = services_.system.open(found.path, OpenAccess::readWrite, false);
+    if (!opened.ok()) throw ToolFailure(found.path + ": cannot open for writing: " + services_.system.describe(opened.error));
+    services_.system.close(static_cast<int>(opened.value));
   }
 
   // New entries last beyond a crash only once their directory is synced.
@@ -171,26 +213,19 @@ class Setup {
   GameReader reader_;
   FileSystem files_;
   Folder folder_;
+  std::vector<std::function<void()>> steps_;  // the writes and what is said of them, in order
+  std::vector<std::string_view> backedUp_;
   bool created_ = false;
-  bool damaged_ = false;
 };
 
 }  // namespace
 
 int setUpGame(const SetupRequest& request, ToolServices& services) {
   Setup setup(request, services);
-  try {
+  return runGuarded(kProgram, services, [&] {
     setup.run();
-  } catch (const ToolFailure& failure) {
-    return reportFailure(kProgram, failure.what(), services);
-  } catch (const RunFailure& failure) {
-    return reportFailure(kProgram, failure.what(), services);
-  } catch (const std::bad_alloc&) {
-    return reportFailure(kProgram, "out of memory", services);
-  } catch (const std::exception& fault) {
-    return reportFailure(kProgram, std::string("internal error: ") + fault.what(), services);
-  }
-  return setup.leftDamagedFile() ? kFailed : kSucceeded;
+    return kSucceeded;
+  });
 }
 
 }  // namespace zorvik::tools

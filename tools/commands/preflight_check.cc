@@ -2,17 +2,23 @@
 
 #include <algorithm>
 #include <array>
+#include <filesystem>
 
+#include "commands/journal_verdict.h"
 #include "gamefiles/host_records.h"
 #include "gamefiles/outbox_contents.h"
 #include "gamefiles/printable_text.h"
 #include "gamefiles/state_contents.h"
 #include "gamefiles/tool_failure.h"
+#include "hostfiles/hull_lookup.h"
 #include "hostfiles/planet_file.h"
 #include "hostfiles/ship_file.h"
 #include "platform/byte_text.h"
+#include "platform/platform_conventions.h"
+#include "state/building_registry.h"
 #include "state/config_fields.h"
 #include "state/configuration_file.h"
+#include "state/run_journal.h"
 
 namespace zorvik::tools {
 
@@ -32,30 +38,35 @@ std::string_view levelName(Level level) {
   return "ok";
 }
 
-constexpr std::int64_t kSmallestGameHullCopy = 10;
-constexpr std::int64_t kSmallestFallbackHullCopy = 200;
 constexpr std::int64_t kShipPositionsSize = 8 * kShipCount;
 constexpr std::int64_t kCloakFlagsSize = 2 * kShipCount;
 constexpr int kOutboxWarningMargin = 1000;
-// The log's notes for counts above 99, which the run appends once each.
-constexpr std::string_view kBuildingValueNote = " *BAD VALUE IN ZORVIK.DAT* ";
-constexpr std::string_view kFactoryValueNote = " *BAD VALUE IN ZORVIK2.DAT* ";
-constexpr std::string_view kStartStatus = " all ok!";
 
 class Check {
  public:
-  Check(GameReader& game, GameReader& current) : game_(game), current_(current) {}
+  Check(GameReader& game, GameReader& current, const Json& turn, std::string realDirectory)
+      : game_(game), current_(current), turn_(turn), realDirectory_(std::move(realDirectory)) {}
 
   Json run() {
     game_.requireDirectory();
-    config_ = checkConfiguration();
-    checkPlanets();
-    checkBuildingTables();
-    checkOutbox();
-    checkLog();
-    checkShipFiles();
-    checkConfigurationValues();
-    bool runs = std::none_of(levels_.begin(), levels_.end(), [](Level level) { return level == Level::stop; });
+    // A file that cannot be looked into is told, and the turn on the copy
+    // says what the turn makes of it.
+    auto section = [&](auto&& look) {
+      try {
+        look();
+      } catch (const ToolFailure& failure) {
+        finding(Level::warning, std::string("cannot look into it: ") + failure.what());
+      }
+    };
+    section([&] { config_ = checkConfiguration(); });
+    section([&] { checkPlanets(); });
+    section([&] { checkBuildingTables(); });
+    section([&] { checkOutbox(); });
+    section([&] { checkLog(); });
+    section([&] { checkShipFiles(); });
+    section([&] { checkConfigurationValues(); });
+    bool runs = turn_["completed"].get<bool>();
+    judgeByTheTurn(runs);
     // In the order in which a turn first uses them.
     static constexpr std::array<std::string_view, 13> kOrder{
         "ZORVIK.DAT",  "ZORVIK.CFG", "ZORVIK2.DAT",  "PDATA.HST",  "MESSPNT.TMP", "MESS.TMP",  "SHIP.HST",
@@ -64,7 +75,11 @@ class Check {
       return std::find(kOrder.begin(), kOrder.end(), file["name"].get<std::string>()) - kOrder.begin();
     };
     std::stable_sort(files_.begin(), files_.end(), [&](const Json& a, const Json& b) { return rank(a) < rank(b); });
-    return {{"files", files_}, {"hullspec", hullspec_}, {"findings", findings_}, {"turnWouldRun", runs}};
+    return {{"files", files_},
+            {"hullspec", hullspec_},
+            {"findings", findings_},
+            {"turnWouldRun", runs},
+            {"failureNumber", turn_["failureNumber"]}};
   }
 
  private:
@@ -79,11 +94,16 @@ class Check {
   }
 
   void add(const Row& row, Level level, const std::string& text) {
-    levels_.push_back(level);
     Json others = Json::array();
     for (const std::string& variant : game_.variantsOf(row.name)) {
       if (!row.found || variant != row.found->entry) others.push_back(utf8FromBytes(variant));
     }
+    if (row.found && !others.empty()) {
+      finding(Level::warning, row.name + " is there under more than one name: the turn uses " +
+                                  printable(row.found->entry) + ", while another program may use " +
+                                  printable(others[0].get<std::string>()) + "; keep only one");
+    }
+    if (row.found) warnOfLinkOut(row);
     files_.push_back({{"name", row.name},
                       {"entry", row.found ? Json(utf8FromBytes(row.found->entry)) : Json()},
                       {"otherEntries", others},
@@ -94,8 +114,51 @@ class Check {
   }
 
   void finding(Level level, const std::string& text) {
-    levels_.push_back(level);
     findings_.push_back({{"level", levelName(level)}, {"text", text}});
+  }
+
+  static std::string printable(const std::string& entry) { return shownText(Json(utf8FromBytes(entry))); }
+
+  // A host file that is a symbolic link out of the game directory: what it
+  // leads to is not the game's, and other programs may change it there.
+  void warnOfLinkOut(const Row& row) {
+    namespace fs = std::filesystem;
+    std::error_code error;
+    fs::path link = realDirectory_ + row.found->entry;
+    if (!fs::is_symlink(fs::symlink_status(link, error))) return;
+    fs::path target = fs::weakly_canonical(link, error);
+    fs::path directory = fs::weakly_canonical(realDirectory_, error);
+    std::string inside = withSeparator(directory.string());
+    if (!error && target.string().compare(0, inside.size(), inside) == 0) return;
+    finding(Level::warning, row.name + " is a symbolic link that leads out of the game directory (to " +
+                                printable(target.string()) + "): keep the game's files in the game directory");
+  }
+
+  // The turn on the copy decides; a row that foresaw a stop the turn does
+  // not meet is no stop, and a stop no row foresaw is told here.
+  void judgeByTheTurn(bool runs) {
+    std::string stop = "stop";
+    for (Json& file : files_) {
+      if (runs && file["level"] == stop) {
+        file["level"] = "warning";
+        file["text"] = file["text"].get<std::string>() + " (not in this turn: its dry run completes)";
+      }
+    }
+    if (runs) return;
+    // The turn's own line of the failure names the file and the cause.
+    std::string said = turn_.contains("stopReason") ? shownText(turn_["stopReason"]) : std::string();
+    for (const Json& line : turn_["diagnostics"]) {
+      if (said.empty() || line.get<std::string>().find("(error ") != std::string::npos) said = shownText(line);
+      if (said.find("(error ") != std::string::npos) break;
+    }
+    if (turn_["failureNumber"].is_null()) {
+      finding(Level::stop, "the turn stops at its parity check of ZORVIK.DAT" + (said.empty() ? "" : ": " + said));
+    } else {
+      finding(Level::stop, "the turn ends with failure " + std::to_string(turn_["failureNumber"].get<int>()) +
+                               (said.empty() ? "" : ": " + said));
+    }
+    // The turn's own words are on standard error already.
+    findings_.back()["turn"] = true;
   }
 
   // A directory or device where a file belongs: a turn that opens it ends
@@ -207,9 +270,9 @@ class Check {
     if (refusedKind(log)) return;
     add(log, Level::ok, log.found ? "the turn appends its entry" : "none yet (the turn creates it)");
     Row journal = look("ZORVIK.JNL", "none");
-    if (refusedKind(journal)) return;
     if (journal.found) {
-      add(journal, Level::warning, "a turn was interrupted: the next run first undoes it from this journal");
+      JournalVerdict verdict = journalVerdict(game_);
+      add(journal, verdict.stops ? Level::stop : Level::warning, verdict.text);
     } else {
       add(journal, Level::ok, "absent (a turn keeps it only while it runs)");
     }
@@ -250,7 +313,7 @@ class Check {
   }
 
   void checkHullFile(bool cloaking) {
-    Row row = look("HULLSPEC.DAT", "at least 10");
+    Row row = look("HULLSPEC.DAT", "at least " + std::to_string(kSmallestGameHullCopy));
     hullspec_ = {{"used", cloaking}, {"where", Json()}, {"entry", Json()}, {"size", Json()}};
     if (!cloaking) return add(row, Level::ok, "not used (freighter cloaking is off)");
     if (refusedKind(row)) return;
@@ -263,13 +326,13 @@ class Check {
     hullspec_.update({{"where", "current directory"},
                       {"entry", fallback ? Json(fallback->entry) : Json()},
                       {"size", fallback && fallback->kind == EntryKind::file ? Json(fallback->size) : Json()}});
-    std::string why = row.found ? "shorter than 10 bytes: the turn deletes it and reads " : "missing: the turn reads ";
+    std::string why = row.found ? "shorter than " + std::to_string(kSmallestGameHullCopy) + " bytes: the turn deletes it and reads " : "missing: the turn reads ";
     if (fallback && fallback->kind != EntryKind::file) {
       return add(row, Level::stop, why + "HULLSPEC.DAT in the current directory, which is not a regular file: the turn ends with failure 75");
     }
     if (usable) return add(row, Level::warning, why + "the one in the current directory (" + current_.shownDirectory() + ")");
     add(row, Level::warning, why + "HULLSPEC.DAT in the current directory, which " +
-                                 (fallback ? "is shorter than 200 bytes" : "is missing too") +
+                                 (fallback ? "is shorter than " + std::to_string(kSmallestFallbackHullCopy) + " bytes" : "is missing too") +
                                  ": every hull reads as zeros, and each lookup shows \" NO HULLSPEC FOUND !\"");
   }
 
@@ -326,22 +389,23 @@ class Check {
     std::int64_t buildingCounts = 0;
     std::int64_t factoryFlags = 0;
     if (parity_) {
-      for (int k = 1; k <= BuildingTable::kEntryCount; ++k) buildingCounts += buildings_.entry(k) > 99 ? 1 : 0;
+      for (int k = 1; k <= BuildingTable::kEntryCount; ++k) buildingCounts += buildings_.entry(k) > kLargestValidCount ? 1 : 0;
     }
-    for (int p = 1; p <= FactoryTable::kEntryCount; ++p) factoryFlags += factoryFlags_.entry(p) > 99 ? 1 : 0;
+    for (int p = 1; p <= FactoryTable::kEntryCount; ++p) factoryFlags += factoryFlags_.entry(p) > kLargestValidCount ? 1 : 0;
     if (buildingCounts + factoryFlags == 0) return;
-    std::int64_t length = static_cast<std::int64_t>(kStartStatus.size()) +
-                          buildingCounts * static_cast<std::int64_t>(kBuildingValueNote.size()) +
-                          factoryFlags * static_cast<std::int64_t>(kFactoryValueNote.size());
-    std::string counts = std::to_string(buildingCounts + factoryFlags) + " counts above 99 (" +
+    std::int64_t length = static_cast<std::int64_t>(RunJournal::kStartText.size()) +
+                          buildingCounts * static_cast<std::int64_t>(kBadBuildingValueNote.size()) +
+                          factoryFlags * static_cast<std::int64_t>(kBadFactoryValueNote.size());
+    std::string counts = std::to_string(buildingCounts + factoryFlags) + " counts above " + std::to_string(kLargestValidCount) + " (" +
                          std::to_string(buildingCounts) + " in ZORVIK.DAT, " + std::to_string(factoryFlags) +
                          " in ZORVIK2.DAT)";
     if (length > static_cast<std::int64_t>(kMaximumTextLength)) {
       return finding(Level::stop, counts + ": their notes pass the 32767 bytes of the log's status text, so the "
                                            "turn ends with failure 5; zrvsetup --reset starts the tables afresh");
     }
-    finding(Level::warning, counts + ": each is noted in the log, and the turn saves 20 in its place (5 for a "
-                                     "factory flag)");
+    finding(Level::warning, counts + ": each is noted in the log, and the turn saves " +
+                                std::to_string(kSavedForLargeBuildingCount) + " in its place (" +
+                                std::to_string(kSavedForLargeFactoryFlag) + " for a factory flag)");
   }
 
   static std::string joined(const std::vector<std::string>& names) {
@@ -355,12 +419,13 @@ class Check {
 
   GameReader& game_;
   GameReader& current_;
+  const Json& turn_;
+  std::string realDirectory_;
   AddonConfig config_;
   std::vector<ShipRecord> ships_;
   BuildingTable buildings_;
   FactoryTable factoryFlags_;
   bool parity_ = false;
-  std::vector<Level> levels_;
   Json files_ = Json::array();
   Json findings_ = Json::array();
   Json hullspec_ = Json::object();
@@ -368,19 +433,34 @@ class Check {
 
 }  // namespace
 
-Json checkFacts(GameReader& game, GameReader& current) { return Check(game, current).run(); }
+Json checkFacts(GameReader& game, GameReader& current, const Json& turn, const std::string& realDirectory) {
+  return Check(game, current, turn, realDirectory).run();
+}
 
 bool turnWouldRun(const Json& facts) { return facts["turnWouldRun"].get<bool>(); }
+
+void reportCheckStops(const Json& facts, const std::string& directory, std::ostream& err) {
+  for (const Json& file : facts["files"]) {
+    if (file["level"] != "stop") continue;
+    std::string entry = file["entry"].is_null() ? file["name"].get<std::string>() : shownText(file["entry"]);
+    err << "zrvtool: " << directory << entry << ": " << file["text"].get<std::string>() << "\n";
+  }
+  for (const Json& finding : facts["findings"]) {
+    if (finding["level"] != "stop" || finding.value("turn", false)) continue;
+    err << "zrvtool: " << (directory.empty() ? std::string(".") : directory) << ": "
+        << finding["text"].get<std::string>() << "\n";
+  }
+}
 
 void printCheck(const Json& facts, std::ostream& out) {
   std::vector<std::vector<std::string>> rows{{"file", "found as", "bytes", "expected", "verdict"}};
   for (const Json& file : facts["files"]) {
-    std::string found = file["entry"].is_null() ? "-" : shownText(file["entry"]);
-    for (const Json& other : file["otherEntries"]) found += " (also " + shownText(other) + ")";
-    rows.push_back({file["name"].get<std::string>(), found,
+    // Other names of the file go last, where their length shifts no column.
+    std::string verdict = file["level"].get<std::string>() + ": " + file["text"].get<std::string>();
+    for (const Json& other : file["otherEntries"]) verdict += " (also " + shownText(other) + ", which the turn does not use)";
+    rows.push_back({file["name"].get<std::string>(), file["entry"].is_null() ? "-" : shownText(file["entry"]),
                     file["size"].is_null() ? "-" : std::to_string(file["size"].get<std::int64_t>()),
-                    file["expected"].get<std::string>(),
-                    file["level"].get<std::string>() + ": " + file["text"].get<std::string>()});
+                    file["expected"].get<std::string>(), verdict});
   }
   out << formatTable(rows, "llrll");
   for (const Json& finding : facts["findings"]) {

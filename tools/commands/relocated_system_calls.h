@@ -1,52 +1,80 @@
 #pragma once
 
+#include <optional>
 #include <string>
+#include <utility>
+#include <vector>
 
 #include "platform/forwarding_system_calls.h"
 
 namespace zorvik::tools {
 
-// The operating system with another current directory: every relative path
-// (and "", the current directory itself) is taken inside directory. A dry
-// run gives a turn this, so that the turn's fallback to HULLSPEC.DAT in the
-// current directory reads and writes a copy.
+// The operating system seen from inside a dry run's folder: every relative
+// path (and "", the current directory itself) is taken inside the copy of
+// the current directory, and an absolute path into one of the real
+// directories that were copied is taken into its copy. Whatever a turn or
+// its recovery names outside the folder is refused (EACCES) and never
+// reached, so a journal that names the real current directory cannot make a
+// dry run change it.
 class RelocatedSystemCalls : public ForwardingSystemCalls {
  public:
-  // directory ends in a separator.
-  RelocatedSystemCalls(SystemCalls& system, std::string directory)
-      : ForwardingSystemCalls(system), directory_(std::move(directory)) {}
+  // An absolute real directory and the folder that holds its copy; both end
+  // in a separator.
+  struct Move {
+    std::string real;
+    std::string copy;
+  };
+  // folder: the dry run's own folder, which paths may name as they are.
+  // current: the copy that stands for the current directory.
+  RelocatedSystemCalls(SystemCalls& system, std::string folder, std::string current, std::vector<Move> moves);
 
   Result open(const std::string& path, OpenAccess access, bool create) override {
-    return ForwardingSystemCalls::open(inside(path), access, create);
+    std::optional<std::string> moved = inside(path);
+    return moved ? ForwardingSystemCalls::open(*moved, access, create) : refused();
   }
-  Result remove(const std::string& path) override { return ForwardingSystemCalls::remove(inside(path)); }
+  Result remove(const std::string& path) override {
+    std::optional<std::string> moved = inside(path);
+    return moved ? ForwardingSystemCalls::remove(*moved) : refused();
+  }
   Result rename(const std::string& from, const std::string& to) override {
-    return ForwardingSystemCalls::rename(inside(from), inside(to));
+    std::optional<std::string> movedFrom = inside(from);
+    std::optional<std::string> movedTo = inside(to);
+    return movedFrom && movedTo ? ForwardingSystemCalls::rename(*movedFrom, *movedTo) : refused();
   }
   Result listDirectory(const std::string& directory, std::vector<std::string>& names) override {
-    return ForwardingSystemCalls::listDirectory(inside(directory), names);
+    std::optional<std::string> moved = inside(directory);
+    return moved ? ForwardingSystemCalls::listDirectory(*moved, names) : refused();
   }
   Result syncDirectory(const std::string& directory) override {
-    return ForwardingSystemCalls::syncDirectory(inside(directory));
+    std::optional<std::string> moved = inside(directory);
+    return moved ? ForwardingSystemCalls::syncDirectory(*moved) : refused();
   }
   Result lockDirectory(const std::string& directory) override {
-    return ForwardingSystemCalls::lockDirectory(inside(directory));
+    std::optional<std::string> moved = inside(directory);
+    return moved ? ForwardingSystemCalls::lockDirectory(*moved) : refused();
   }
   Result modificationTime(const std::string& path) override {
-    return ForwardingSystemCalls::modificationTime(inside(path));
+    std::optional<std::string> moved = inside(path);
+    return moved ? ForwardingSystemCalls::modificationTime(*moved) : refused();
   }
   Result isSymbolicLink(const std::string& path) override {
-    return ForwardingSystemCalls::isSymbolicLink(inside(path));
+    std::optional<std::string> moved = inside(path);
+    return moved ? ForwardingSystemCalls::isSymbolicLink(*moved) : refused();
   }
   Result currentDirectory(std::string& path) override {
-    path = directory_;
+    path = current_;
     return {0, 0};
   }
 
- private:
-  std::string inside(const std::string& path) const;
+  // Where path leads in the folder, if anywhere.
+  std::optional<std::string> inside(const std::string& path) const;
 
-  std::string directory_;
+ private:
+  static Result refused();
+
+  std::string folder_;
+  std::string current_;
+  std::vector<Move> moves_;
 };
 
 }  // namespace zorvik::tools

@@ -4,6 +4,7 @@
 
 #include "gamefiles/tool_failure.h"
 #include "gamekit/game_builder.h"
+#include "platform/byte_text.h"
 
 namespace zorvik::tools {
 
@@ -45,9 +46,10 @@ void prepareDirectory(const std::filesystem::path& directory) {
 
 }  // namespace
 
-Json writeSampleGame(const std::string& directory) {
+Json writeSampleGame(const std::string& directory, SampleNames names) {
   prepareDirectory(directory);
   gamekit::GameBuilder game(directory);
+  game.lowerCaseHostFiles = names == SampleNames::lowerCase;
   // Orders that the starter configuration lets through, and one it does not.
   setPlanet(game, 12, 1, "bst", 1000, 2000, 0);      // a stadium
   setPlanet(game, 13, 1, "bmr", 1000, 1000, 0);      // a mining research center
@@ -85,7 +87,11 @@ Json writeSampleGame(const std::string& directory) {
   } catch (const std::runtime_error& failure) {
     throw ToolFailure(failure.what());
   }
-  return {{"directory", directory}, {"files", {"PDATA.HST", "SHIP.HST", "SHIPXY.HST", "HULLSPEC.DAT"}}};
+  Json files = Json::array();
+  for (std::string_view name : {"PDATA.HST", "SHIP.HST", "SHIPXY.HST", "HULLSPEC.DAT"}) {
+    files.push_back(game.lowerCaseHostFiles ? asciiLowered(name) : std::string(name));
+  }
+  return {{"directory", directory}, {"files", files}};
 }
 
 void printSampleGame(const Json& facts, std::ostream& out) {

@@ -11,7 +11,8 @@ namespace zorvik::tools {
 // which a turn has something to do for every rule, into DIR. DIR must not
 // exist (its parent must) or be an empty directory: nothing is ever
 // overwritten or deleted. The add-on's own files come from zrvsetup.
-Json writeSampleGame(const std::string& directory);
+enum class SampleNames { capitals, lowerCase };
+Json writeSampleGame(const std::string& directory, SampleNames names = SampleNames::capitals);
 void printSampleGame(const Json& facts, std::ostream& out);
 
 }  // namespace zorvik::tools

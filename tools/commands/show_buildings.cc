@@ -4,10 +4,12 @@
 #include <array>
 #include <set>
 
+#include "gamefiles/counted.h"
 #include "gamefiles/host_records.h"
 #include "gamefiles/state_contents.h"
 #include "gamefiles/tool_failure.h"
 #include "hostfiles/game_limits.h"
+#include "state/building_registry.h"
 
 namespace zorvik::tools {
 
@@ -29,10 +31,8 @@ constexpr std::array<KindColumn, kBuildingKindCount> kKinds{{
     {BuildingKind::familyPlanningCenter, "familyPlanningCenter", "family", "family planning center"},
 }};
 
-constexpr std::int16_t kLargestValid = 99;
-
 std::string outsideRange(std::int16_t value, int savedForLarge) {
-  std::string text = std::to_string(value) + " is outside 0 ... 99; the next turn ";
+  std::string text = std::to_string(value) + " is outside 0 ... " + std::to_string(kLargestValidCount) + "; the next turn ";
   return text + (value < 0 ? "takes it as 0" : "notes it in the log and saves " + std::to_string(savedForLarge) +
                                                    " in its place");
 }
@@ -42,7 +42,8 @@ BuildingTable loadBuildings(GameReader& game, Json& warnings) {
   GameReader::Found file = game.require("ZORVIK.DAT", "the game is not set up for Zorvik; run zrvsetup");
   Bytes bytes = game.read(file, 0, kBuildingFileSize);
   if (file.size != kBuildingFileSize) {
-    warnings.push_back(file.entry + ": " + std::to_string(file.size) + " bytes, not 6000: the next turn stops at its " +
+    warnings.push_back(file.entry + ": " + counted(file.size, "byte") + ", not " +
+                       std::to_string(kBuildingFileSize) + ": the next turn stops at its " +
                        "parity check" + (file.size < 2 ? "" : " and moves it aside as a backup"));
   }
   return buildingTableFromBytes(bytes);
@@ -56,11 +57,11 @@ FactoryTable loadFactories(GameReader& game, Json& warnings) {
   }
   if (file->kind != EntryKind::file) throw ToolFailure(file->path + ": not a regular file");
   if (file->size < kFactoryFileSize) {
-    warnings.push_back(file->entry + ": " + std::to_string(file->size) +
-                       " bytes, not 1000: the next turn writes it afresh, forgetting every robotic factory");
+    warnings.push_back(file->entry + ": " + counted(file->size, "byte") +
+                       ", not 1000: the next turn writes it afresh, forgetting every robotic factory");
   } else if (file->size > kFactoryFileSize) {
-    warnings.push_back(file->entry + ": " + std::to_string(file->size) +
-                       " bytes, not 1000: the next turn cuts it back to its first 1000");
+    warnings.push_back(file->entry + ": " + counted(file->size, "byte") +
+                       ", not 1000: the next turn cuts it back to its first 1000");
   }
   return factoryTableFromBytes(game.read(*file, 0, kFactoryFileSize));
 }
@@ -88,8 +89,8 @@ Json buildingFacts(GameReader& game) {
       // A turn takes a negative count as none.
       totals[column.key] = totals[column.key].get<int>() + std::max<int>(count, 0);
       hasAnything = hasAnything || count != 0;
-      if (count < 0 || count > kLargestValid) {
-        warnings.push_back(planetName(i, planet) + ": " + std::string(column.words) + " count " + outsideRange(count, 20));
+      if (count < 0 || count > kLargestValidCount) {
+        warnings.push_back(planetName(i, planet) + ": " + std::string(column.words) + " count " + outsideRange(count, kSavedForLargeBuildingCount));
       }
     }
     std::int16_t factory = factories.flag(planet.planetId);
@@ -105,7 +106,7 @@ Json buildingFacts(GameReader& game) {
   for (int p = 1; p <= FactoryTable::kEntryCount; ++p) {
     std::int16_t flag = factories.flag(p);
     if (flag > 0) ++factoryCount;
-    if (flag < 0 || flag > kLargestValid) warnings.push_back("planet " + std::to_string(p) + ": robotic factory flag " + outsideRange(flag, 5));
+    if (flag < 0 || flag > kLargestValidCount) warnings.push_back("planet " + std::to_string(p) + ": robotic factory flag " + outsideRange(flag, kSavedForLargeFactoryFlag));
     if (flag != 0 && carriedIds.count(p) == 0) {
       warnings.push_back("planet " + std::to_string(p) + ": a robotic factory flag, but no planet record has that planet id");
     }

@@ -1,5 +1,6 @@
 #include "commands/show_config.h"
 
+#include "gamefiles/counted.h"
 #include "gamefiles/state_contents.h"
 #include "state/config_fields.h"
 #include "state/configuration_file.h"
@@ -31,8 +32,7 @@ std::string layoutNote(ConfigLayout layout, std::int64_t size) {
   switch (layout) {
     case ConfigLayout::current: return "";
     case ConfigLayout::old:
-      return "the older layout of " + std::to_string(size) +
-             " bytes: the next turn upgrades it to 50 bytes with these values";
+      return "the older layout of " + counted(size, "byte") + ": the next turn upgrades it to 50 bytes with these values";
     case ConfigLayout::longer:
       return std::to_string(size) + " bytes, more than 50: every turn shows \" WRONG SIZE ( " + std::to_string(size) +
              ") !\" and uses the first 50";
@@ -62,7 +62,7 @@ Json configFacts(GameReader& game) {
 }
 
 void printConfig(const Json& facts, std::ostream& out) {
-  out << facts["file"].get<std::string>() << ": " << facts["size"].get<std::int64_t>() << " bytes\n";
+  out << facts["file"].get<std::string>() << ": " << counted(facts["size"].get<std::int64_t>(), "byte") << "\n";
   if (!facts["note"].is_null()) out << "note: " << facts["note"].get<std::string>() << "\n";
   std::vector<std::vector<std::string>> rows{{"field", "value", "players see"}};
   for (const Json& field : facts["fields"]) {

@@ -1,8 +1,62 @@
 #include "commands/show_log.h"
 
+#include <algorithm>
+#include <string>
+#include <string_view>
+
 #include "gamefiles/printable_text.h"
 
 namespace zorvik::tools {
+
+namespace {
+
+// The columns are as wide as their widest possible cell ("MM-DD-YYYY",
+// "actions" over at most six characters), so that rows can be written
+// before the rest of the log is read.
+std::string tableLine(std::string_view date, std::string_view actions, std::string_view status) {
+  constexpr std::size_t kDateWidth = 10;
+  constexpr std::size_t kActionsWidth = 7;
+  std::string line(date);
+  line.append(kDateWidth - std::min(kDateWidth, date.size()), ' ');
+  line += "  ";
+  line.append(kActionsWidth - std::min(kActionsWidth, actions.size()), ' ');
+  line += actions;
+  line += "  ";
+  line += status;
+  while (!line.empty() && line.back() == ' ') line.pop_back();
+  return line + "\n";
+}
+
+std::string tableRow(const LogEntry& entry) {
+  std::string damage = entry.problem.empty() ? "" : "  (damaged: " + entry.problem + ")";
+  if (!entry.actions) return tableLine("?", "?", printable(entry.line) + damage);
+  return tableLine(entry.date, std::to_string(*entry.actions), printable(entry.status) + damage);
+}
+
+const std::string kTableHead = tableLine("date", "actions", "status");
+
+Json problemJson(const std::string& problem) { return problem.empty() ? Json() : Json(problem); }
+
+std::string jsonText(std::string_view bytes) {
+  return Json(utf8FromBytes(bytes)).dump(-1, ' ', false, Json::error_handler_t::replace);
+}
+
+// An entry as writeJson would give it two levels into a document, written
+// without making a JSON value of it, which would cost most of the time.
+std::string nestedJson(const LogEntry& entry) {
+  std::string text = "    {\n      \"date\": ";
+  text += entry.actions ? jsonText(entry.date) : "null";
+  text += ",\n      \"actions\": ";
+  text += entry.actions ? std::to_string(*entry.actions) : "null";
+  text += ",\n      \"status\": ";
+  text += entry.actions ? jsonText(entry.status) : "null";
+  text += ",\n      \"line\": " + jsonText(entry.line);
+  text += ",\n      \"problem\": ";
+  text += entry.problem.empty() && entry.actions ? "null" : jsonText(entry.problem);
+  return text + "\n    }";
+}
+
+}  // namespace
 
 Json logEntryJson(const LogEntry& entry) {
   if (!entry.actions) {
@@ -13,34 +67,40 @@ Json logEntryJson(const LogEntry& entry) {
           {"actions", *entry.actions},
           {"status", utf8FromBytes(entry.status)},
           {"line", utf8FromBytes(entry.line)},
-          {"problem", entry.problem.empty() ? Json() : Json(entry.problem)}};
+          {"problem", problemJson(entry.problem)}};
 }
 
-Json logFacts(GameReader& game, std::optional<std::int64_t> last) {
-  LogContents contents = readLog(game, last);
-  Json entries = Json::array();
-  for (const LogEntry& entry : contents.entries) entries.push_back(logEntryJson(entry));
-  return {{"entries", entries},
-          {"problem", contents.leadingProblem.empty() ? Json() : Json(contents.leadingProblem)}};
+void writeLog(GameReader& game, std::optional<std::int64_t> last, bool json, std::ostream& out) {
+  LogReader reader(game, last);
+  std::optional<LogEntry> entry = reader.next();
+  const std::string& problem = reader.leadingProblem();
+  if (json) {
+    out << "{\n  \"entries\": [";
+    bool any = false;
+    for (; entry && out; entry = reader.next(), any = true) {
+      out << (any ? ",\n" : "\n") << nestedJson(*entry);
+    }
+    out << (any ? "\n  ]" : "]") << ",\n  \"problem\": " << problemJson(problem).dump(-1, ' ', false, Json::error_handler_t::replace) << "\n}\n";
+    return;
+  }
+  if (!problem.empty()) out << "warning: ZORVIK.LOG: " << problem << "\n";
+  out << kTableHead;
+  for (; entry && out; entry = reader.next()) out << tableRow(*entry);
 }
 
 void printLogEntries(const Json& entries, std::ostream& out) {
-  std::vector<std::vector<std::string>> rows{{"date", "actions", "status"}};
-  for (const Json& entry : entries) {
-    if (entry["actions"].is_null()) {
-      rows.push_back({"?", "?", shownText(entry["line"]) + "  (damaged: " + entry["problem"].get<std::string>() + ")"});
-      continue;
+  out << kTableHead;
+  for (const Json& json : entries) {
+    LogEntry entry;
+    if (!json["actions"].is_null()) {
+      entry.date = json["date"].get<std::string>();
+      entry.actions = json["actions"].get<std::int32_t>();
+      entry.status = bytesFromUtf8(json["status"].get<std::string>());
     }
-    std::string status = shownText(entry["status"]);
-    if (!entry["problem"].is_null()) status += "  (damaged: " + entry["problem"].get<std::string>() + ")";
-    rows.push_back({entry["date"].get<std::string>(), std::to_string(entry["actions"].get<int>()), status});
+    entry.line = bytesFromUtf8(json["line"].get<std::string>());
+    if (!json["problem"].is_null()) entry.problem = json["problem"].get<std::string>();
+    out << tableRow(entry);
   }
-  out << formatTable(rows, "lrl");
-}
-
-void printLog(const Json& facts, std::ostream& out) {
-  if (!facts["problem"].is_null()) out << "warning: ZORVIK.LOG: " << facts["problem"].get<std::string>() << "\n";
-  printLogEntries(facts["entries"], out);
 }
 
 }  // namespace zorvik::tools

@@ -10,10 +10,11 @@
 
 namespace zorvik::tools {
 
-// zrvtool log: the entries of ZORVIK.LOG as date, actions and status text;
-// with last, only the last that many.
-Json logFacts(GameReader& game, std::optional<std::int64_t> last);
-void printLog(const Json& facts, std::ostream& out);
+// zrvtool log: the entries of ZORVIK.LOG as date, actions and status text
+// (or one JSON document), written as they are read, so that a log of any
+// size takes little memory; with last, only the last that many. Stops early
+// when out fails.
+void writeLog(GameReader& game, std::optional<std::int64_t> last, bool json, std::ostream& out);
 
 // One entry as the tools show it in JSON; also used by the dry run.
 Json logEntryJson(const LogEntry& entry);

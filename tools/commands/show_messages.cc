@@ -13,7 +13,8 @@ Json messageJson(const OutboxMessage& message) {
           {"header", utf8FromBytes(header)},
           {"kind", utf8FromBytes(message.kindTag())},
           {"id", utf8FromBytes(message.id())},
-          {"lines", lines}};
+          {"lines", lines},
+          {"text", utf8FromBytes(message.body())}};  // lines alone lose whether the last one ends in CR
 }
 
 Json messageFacts(GameReader& game, std::optional<int> player) {

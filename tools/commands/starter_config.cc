@@ -1,5 +1,7 @@
 #include "commands/starter_config.h"
 
+#include "state/configuration_file.h"
+
 namespace zorvik::tools {
 
 AddonConfig starterConfig() {
@@ -11,11 +13,12 @@ AddonConfig starterConfig() {
   config.themeParkCostSupplies = 300;
   config.themeParkCostMc = 800;
   config.themeParkEffect = 5;
-  // Mining: each center raises every rate by one a turn, up to five centers.
+  // Mining: each center raises every rate by one a turn, up to five centers
+  // (the maxima are those a turn gives an older configuration).
   config.miningResearchCostSupplies = 400;
   config.miningResearchCostMc = 600;
   config.miningResearchEffect = 1;
-  config.maximumMiningResearch = 5;
+  config.maximumMiningResearch = kUpgradedMaximumMiningResearch;
   // Natives: a school lifts the native level to 3, a university on top of it to 5.
   config.schoolCostSupplies = 200;
   config.schoolCostMc = 500;
@@ -27,11 +30,11 @@ AddonConfig starterConfig() {
   config.familyPlanningCostSupplies = 600;
   config.familyPlanningCostMc = 900;
   config.familyPlanningEffect = 500;
-  config.maximumFamilyPlannings = 1;
+  config.maximumFamilyPlannings = kUpgradedMaximumFamilyPlannings;
   // The values a turn gives a configuration of the older layout.
-  config.roboticFactoryCostSupplies = 1500;
-  config.roboticFactoryCostMc = 1500;
-  config.roboticFactoryProduces = 100;
+  config.roboticFactoryCostSupplies = kUpgradedRoboticFactoryCostSupplies;
+  config.roboticFactoryCostMc = kUpgradedRoboticFactoryCostMc;
+  config.roboticFactoryProduces = kUpgradedRoboticFactoryProduces;
   config.birdmenCloakFreighters = 0;
   config.randomJumpHull = 0;
   return config;

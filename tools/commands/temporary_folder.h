@@ -4,9 +4,16 @@
 
 namespace zorvik::tools {
 
-// A folder of its own under the system's temporary directory, removed with
-// everything in it when this goes. Only what the tool itself put there is in
-// it.
+// The environment variable that names the temporary directory.
+#ifdef _WIN32
+inline constexpr const char* kTemporaryDirectoryVariable = "TMP";
+#else
+inline constexpr const char* kTemporaryDirectoryVariable = "TMPDIR";
+#endif
+
+// A folder of its own (only this user may enter it) under the temporary
+// directory, removed with everything in it when this goes. Only what the
+// tool itself put there is in it.
 class TemporaryFolder {
  public:
   explicit TemporaryFolder(const std::string& purpose);

@@ -6,6 +6,7 @@
 
 #include "commands/show_log.h"
 #include "commands/show_messages.h"
+#include "gamefiles/counted.h"
 #include "gamefiles/host_records.h"
 #include "gamefiles/log_contents.h"
 #include "gamefiles/outbox_contents.h"
@@ -15,6 +16,7 @@
 #include "gamefiles/tool_failure.h"
 #include "hostfiles/game_limits.h"
 #include "hostfiles/little_endian.h"
+#include "platform/byte_text.h"
 
 namespace zorvik::tools {
 
@@ -29,12 +31,21 @@ constexpr std::int64_t kLogWindow = 128;
 
 bool startsWithIgnoringCase(std::string_view text, std::string_view prefix) {
   if (text.size() < prefix.size()) return false;
-  for (std::size_t k = 0; k < prefix.size(); ++k) {
-    char c = text[k];
-    if (c >= 'a' && c <= 'z') c = static_cast<char>(c - 'a' + 'A');
-    if (c != prefix[k]) return false;
+  return equalsIgnoringAsciiCase(text.substr(0, prefix.size()), prefix);
+}
+
+// find, where an entry that cannot be opened (a link that loops, a file
+// this user may not read) is still something, of no kind a turn can use.
+std::optional<GameReader::Found> findAny(GameReader& game, std::string_view name) {
+  try {
+    return game.find(name);
+  } catch (const ToolFailure&) {
+    std::vector<std::string> variants = game.variantsOf(name);
+    std::string entry = std::find(variants.begin(), variants.end(), name) != variants.end() ? std::string(name)
+                        : variants.empty()                                                   ? std::string(name)
+                                                                                             : variants.front();
+    return GameReader::Found{entry, game.directory() + entry, EntryKind::other, 0};
   }
-  return true;
 }
 
 // Whether two files hold the same bytes, read a chunk at a time.
@@ -51,8 +62,8 @@ Json fileChanges(GameReader& before, GameReader& after, const std::vector<std::s
   std::set<std::string> all(names.begin(), names.end());
   Json changes = Json::array();
   for (const std::string& entry : all) {
-    std::optional<GameReader::Found> old = before.find(entry);
-    std::optional<GameReader::Found> now = after.find(entry);
+    std::optional<GameReader::Found> old = findAny(before, entry);
+    std::optional<GameReader::Found> now = findAny(after, entry);
     if (old && old->entry != entry) old.reset();  // only this very entry, not a case variant of it
     if (now && now->entry != entry) now.reset();
     std::string change;
@@ -83,7 +94,7 @@ Json fieldChanges(const Record& old, const Record& now, const std::vector<Record
 }
 
 std::optional<Bytes> bytesIfFile(GameReader& game, std::string_view name, std::int64_t length) {
-  std::optional<GameReader::Found> found = game.find(name);
+  std::optional<GameReader::Found> found = findAny(game, name);
   if (!found || found->kind != EntryKind::file) return std::nullopt;
   return game.read(*found, 0, length);
 }
@@ -95,7 +106,7 @@ struct Tables {
 
 Tables tablesOf(GameReader& game) {
   Tables tables;
-  std::optional<GameReader::Found> data = game.find("ZORVIK.DAT");
+  std::optional<GameReader::Found> data = findAny(game, "ZORVIK.DAT");
   if (data && data->kind == EntryKind::file && data->size == kBuildingFileSize) {
     tables.buildings = buildingTableFromBytes(game.read(*data, 0, kBuildingFileSize));
   }
@@ -179,9 +190,27 @@ Json positionJson(const std::optional<std::pair<std::int16_t, std::int16_t>>& po
   return Json::array({position->first, position->second});
 }
 
+std::optional<std::vector<ShipRecord>> shipsOf(GameReader& game) {
+  try {
+    return readShips(game);
+  } catch (const ToolFailure&) {
+    return std::nullopt;
+  }
+}
+
+// A ship's position as the turn reads and writes it: in its SHIP.HST record.
+std::pair<std::int16_t, std::int16_t> recordPosition(const ShipRecord& ship) {
+  return {ship.positionX.get(), ship.positionY.get()};
+}
+
 Json shipChanges(GameReader& before, GameReader& after) {
-  std::vector<ShipRecord> oldShips = readShips(before);
-  std::vector<ShipRecord> newShips = readShips(after);
+  std::optional<std::vector<ShipRecord>> oldRecords = shipsOf(before);
+  std::optional<std::vector<ShipRecord>> newRecords = shipsOf(after);
+  // A SHIP.HST that is no file (a directory, say) on either side: the turn
+  // used no ship of it.
+  if (!oldRecords || !newRecords) return Json::array();
+  const std::vector<ShipRecord>& oldShips = *oldRecords;
+  const std::vector<ShipRecord>& newShips = *newRecords;
   constexpr auto kFlags = static_cast<std::size_t>(kShipCount);
   std::vector<std::int16_t> oldFlags = int16Entries(bytesIfFile(before, "SCD.HST", 2 * kShipCount), kFlags);
   std::vector<std::int16_t> newFlags = int16Entries(bytesIfFile(after, "SCD.HST", 2 * kShipCount), kFlags);
@@ -197,8 +226,12 @@ Json shipChanges(GameReader& before, GameReader& after) {
     auto newPosition = positionOf(newPositions, k);
     bool flagChanged = oldFlags[k] != newFlags[k];
     bool markChanged = oldMarks[k] != newMarks[k];
-    bool moved = oldPosition != newPosition;
-    if (fields.empty() && !flagChanged && !markChanged && !moved) continue;
+    bool moved = recordPosition(oldShips[k]) != recordPosition(newShips[k]);
+    // A record that SHIPXY.HST did not hold and that the turn's write of
+    // another ship's record filled with zeros is no change of this ship.
+    bool positionsChanged = oldPosition ? oldPosition != newPosition
+                                        : newPosition && *newPosition != std::make_pair<std::int16_t, std::int16_t>(0, 0);
+    if (fields.empty() && !flagChanged && !markChanged && !moved && !positionsChanged) continue;
     std::string event;
     if (oldFlags[k] == 0 && newFlags[k] == 1) event = "starts cloaking";
     if (oldFlags[k] != 0 && newFlags[k] == 0) event = "cloak flag cleared";
@@ -210,7 +243,14 @@ Json shipChanges(GameReader& before, GameReader& after) {
                    {"changes", fields}};
     if (flagChanged) change["cloakFlag"] = {{"old", oldFlags[k]}, {"new", newFlags[k]}};
     if (markChanged) change["cloakMark"] = {{"old", oldMarks[k]}, {"new", newMarks[k]}};
-    if (moved) change["position"] = {{"old", positionJson(oldPosition)}, {"new", positionJson(newPosition)}};
+    if (moved) {
+      change["position"] = {{"old", positionJson(recordPosition(oldShips[k]))},
+                            {"new", positionJson(recordPosition(newShips[k]))},
+                            {"random", true}};
+    }
+    if (positionsChanged) {
+      change["positionsFile"] = {{"old", positionJson(oldPosition)}, {"new", positionJson(newPosition)}};
+    }
     changes.push_back(change);
   }
   return changes;
@@ -229,8 +269,8 @@ Json messageChanges(GameReader& before, GameReader& after) {
 
 // The entry a turn appended: the last of the log, when the log changed.
 Json logChange(GameReader& before, GameReader& after) {
-  std::optional<GameReader::Found> old = before.find("ZORVIK.LOG");
-  std::optional<GameReader::Found> now = after.find("ZORVIK.LOG");
+  std::optional<GameReader::Found> old = findAny(before, "ZORVIK.LOG");
+  std::optional<GameReader::Found> now = findAny(after, "ZORVIK.LOG");
   if (!now || now->kind != EntryKind::file) return Json();
   if (old && old->kind == EntryKind::file && sameContents(before, *old, after, *now)) return Json();
   std::int64_t from = old ? std::max<std::int64_t>(0, old->size - kLogWindow) : 0;
@@ -245,7 +285,7 @@ std::vector<std::string> turnFileEntries(GameReader& game) {
   std::vector<std::string> entries;
   for (const std::string& entry : game.entries()) {
     bool hostFile = std::any_of(kHostFileNames.begin(), kHostFileNames.end(), [&](std::string_view name) {
-      return entry.size() == name.size() && startsWithIgnoringCase(entry, name);
+      return equalsIgnoringAsciiCase(entry, name);
     });
     if (hostFile || startsWithIgnoringCase(entry, kAddonPrefix)) entries.push_back(entry);
   }
@@ -264,11 +304,15 @@ Json describeTurn(GameReader& before, GameReader& after, GameReader& currentBefo
   std::optional<std::vector<PlanetRecord>> newPlanets = planetsOf(after);
   Tables oldTables = tablesOf(before);
   Tables newTables = tablesOf(after);
+  Json ships = shipChanges(before, after);
+  // Where ships jump, the copy drew its own positions; the real turn draws others.
+  bool randomPositions = std::any_of(ships.begin(), ships.end(), [](const Json& ship) { return ship.contains("position"); });
   return {{"messages", messageChanges(before, after)},
           {"buildings", buildingChanges(oldTables, newTables, newPlanets)},
           {"factories", factoryChanges(oldTables, newTables)},
           {"planets", planetChanges(oldPlanets, newPlanets)},
-          {"ships", shipChanges(before, after)},
+          {"ships", ships},
+          {"jumpPositionsAreRandom", randomPositions},
           {"log", logChange(before, after)},
           {"files", files}};
 }
@@ -327,9 +371,12 @@ void printTurnChanges(const Json& changes, std::ostream& out) {
     if (ship.contains("position")) {
       out << " from " << positionText(ship["position"]["old"]) << " to " << positionText(ship["position"]["new"]);
     }
-    out << ": " << changesText(ship["changes"]);
-    if (ship.contains("cloakFlag")) out << "; cloak flag " << ship["cloakFlag"]["old"].dump() << " -> " << ship["cloakFlag"]["new"].dump();
-    if (ship.contains("cloakMark")) out << "; cloak mark " << ship["cloakMark"]["old"].dump() << " -> " << ship["cloakMark"]["new"].dump();
+    std::vector<std::string> parts;
+    if (!ship["changes"].empty()) parts.push_back(changesText(ship["changes"]));
+    for (const auto& [key, name] : {std::pair{"cloakFlag", "cloak flag"}, std::pair{"cloakMark", "cloak mark"}}) {
+      if (ship.contains(key)) parts.push_back(std::string(name) + " " + ship[key]["old"].dump() + " -> " + ship[key]["new"].dump());
+    }
+    for (std::size_t k = 0; k < parts.size(); ++k) out << (k == 0 ? ": " : "; ") << parts[k];
     out << "\n";
   }
   out << "Log entry it would write: ";
@@ -344,9 +391,9 @@ void printTurnChanges(const Json& changes, std::ostream& out) {
     out << "  " << shownText(file["entry"]) << " (" << file["where"].get<std::string>() << "): "
         << file["change"].get<std::string>();
     if (!file["oldSize"].is_null() && !file["newSize"].is_null() && file["oldSize"] != file["newSize"]) {
-      out << ", " << file["oldSize"].dump() << " -> " << file["newSize"].dump() << " bytes";
+      out << ", " << file["oldSize"].dump() << " -> " << counted(file["newSize"].get<std::int64_t>(), "byte");
     } else if (!file["newSize"].is_null()) {
-      out << ", " << file["newSize"].dump() << " bytes";
+      out << ", " << counted(file["newSize"].get<std::int64_t>(), "byte");
     }
     out << "\n";
   }

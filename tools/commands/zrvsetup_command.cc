@@ -2,12 +2,15 @@
 
 #include "commands/command_line.h"
 #include "commands/game_setup.h"
+#include "commands/stuck_journal.h"
 
 namespace zorvik::tools {
 
 int runZrvsetup(const std::vector<std::string>& arguments, ToolServices& services) {
   ZrvsetupArguments parsed;
   if (std::optional<int> answered = parseZrvsetupArguments(arguments, parsed, services)) return *answered;
+  if (parsed.setAsideJournal) return setAsideJournal(gameDirectoryOf(parsed.directory), services);
+  if (parsed.undoJournal) return undoJournal(gameDirectoryOf(parsed.directory), services);
 
   SetupRequest request{gameDirectoryOf(parsed.directory), {}, parsed.reset, parsed.force};
   for (const std::string& text : parsed.settings) {

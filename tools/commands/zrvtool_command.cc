@@ -3,6 +3,7 @@
 #include <new>
 
 #include "commands/command_line.h"
+#include "commands/guarded_command.h"
 #include "commands/dry_run.h"
 #include "commands/preflight_check.h"
 #include "commands/sample_game.h"
@@ -17,7 +18,8 @@ namespace zorvik::tools {
 
 namespace {
 
-// What a command found, and the status it ends with.
+// What a command found, and the status it ends with. Without print, the
+// command has written its output itself.
 struct Outcome {
   Json facts;
   int status = kSucceeded;
@@ -26,20 +28,31 @@ struct Outcome {
 
 Outcome runCommand(const ZrvtoolArguments& arguments, ToolServices& services) {
   const std::string& command = arguments.command;
-  if (command == "sample") return {writeSampleGame(arguments.directory), kSucceeded, printSampleGame};
+  if (command == "sample") {
+    SampleNames names = arguments.lowerCase ? SampleNames::lowerCase : SampleNames::capitals;
+    return {writeSampleGame(arguments.directory, names), kSucceeded, printSampleGame};
+  }
   std::string directory = gameDirectoryOf(arguments.directory);
   if (command == "turn") {
     Json facts = dryRunTurn(directory, services);
+    reportDryRunStop(facts, services.err);
     return {facts, dryRunCompleted(facts) ? kSucceeded : kFailed, printDryRun};
   }
   GameReader game(services.system, directory);
   if (command == "config") return {configFacts(game), kSucceeded, printConfig};
   if (command == "buildings") return {buildingFacts(game), kSucceeded, printBuildings};
   if (command == "messages") return {messageFacts(game, arguments.player), kSucceeded, printMessages};
-  if (command == "log") return {logFacts(game, arguments.last), kSucceeded, printLog};
+  if (command == "log") {
+    writeLog(game, arguments.last, arguments.json, services.out);
+    return {Json(), kSucceeded, nullptr};
+  }
   // check: the fallback HULLSPEC.DAT is looked for where zorvik will run.
   GameReader current(services.system, "");
-  Json facts = checkFacts(game, current);
+  game.requireDirectory();
+  Json turn = dryRunTurn(directory, services);
+  reportDryRunStop(turn, services.err);
+  Json facts = checkFacts(game, current, turn, absoluteDirectory(directory, services.system));
+  if (!turnWouldRun(facts)) reportCheckStops(facts, directory, services.err);
   return {facts, turnWouldRun(facts) ? kSucceeded : kFailed, printCheck};
 }
 
@@ -48,23 +61,12 @@ Outcome runCommand(const ZrvtoolArguments& arguments, ToolServices& services) {
 int runZrvtool(const std::vector<std::string>& arguments, ToolServices& services) {
   ZrvtoolArguments parsed;
   if (std::optional<int> answered = parseZrvtoolArguments(arguments, parsed, services)) return *answered;
-  try {
+  return runGuarded("zrvtool", services, [&] {
     Outcome outcome = runCommand(parsed, services);
-    if (parsed.json) {
-      writeJson(outcome.facts, services.out);
-    } else {
-      outcome.print(outcome.facts, services.out);
-    }
+    if (outcome.print && parsed.json) writeJson(outcome.facts, services.out);
+    if (outcome.print && !parsed.json) outcome.print(outcome.facts, services.out);
     return outcome.status;
-  } catch (const ToolFailure& failure) {
-    return reportFailure("zrvtool", failure.what(), services);
-  } catch (const RunFailure& failure) {
-    return reportFailure("zrvtool", failure.what(), services);
-  } catch (const std::bad_alloc&) {
-    return reportFailure("zrvtool", "out of memory", services);
-  } catch (const std::exception& fault) {
-    return reportFailure("zrvtool", std::string("internal error: ") + fault.what(), services);
-  }
+  });
 }
 
 }  // namespace zorvik::tools

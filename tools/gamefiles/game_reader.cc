@@ -4,18 +4,12 @@
 #include <cerrno>
 
 #include "gamefiles/tool_failure.h"
+#include "platform/byte_text.h"
 #include "platform/platform_conventions.h"
 
 namespace zorvik::tools {
 
 namespace {
-
-bool equalIgnoringCase(std::string_view a, std::string_view b) {
-  auto lower = [](char c) { return c >= 'A' && c <= 'Z' ? static_cast<char>(c - 'A' + 'a') : c; };
-  return a.size() == b.size() && std::equal(a.begin(), a.end(), b.begin(), [&](char x, char y) {
-           return lower(x) == lower(y);
-         });
-}
 
 std::string kindText(EntryKind kind) {
   return kind == EntryKind::directory ? "a directory" : "not a regular file";
@@ -86,7 +80,7 @@ const std::vector<std::string>& GameReader::entries() {
 std::vector<std::string> GameReader::variantsOf(std::string_view name) {
   std::vector<std::string> found;
   for (const std::string& entry : entries()) {
-    if (equalIgnoringCase(entry, name)) found.push_back(entry);
+    if (equalsIgnoringAsciiCase(entry, name)) found.push_back(entry);
   }
   std::sort(found.begin(), found.end());
   return found;

@@ -27,6 +27,7 @@ class GameReader {
   const std::string& directory() const { return directory_; }
   // How messages name the directory: as given, without a final separator.
   std::string shownDirectory() const;
+  SystemCalls& system() { return system_; }
 
   // Fails unless the directory exists and is one.
   void requireDirectory();

@@ -3,6 +3,7 @@
 #include <algorithm>
 #include <cstring>
 
+#include "gamefiles/counted.h"
 #include "gamefiles/tool_failure.h"
 #include "hostfiles/planet_file.h"
 #include "hostfiles/ship_file.h"
@@ -27,7 +28,7 @@ std::vector<Record> recordsFrom(const Bytes& bytes) {
 std::vector<PlanetRecord> readPlanets(GameReader& game) {
   GameReader::Found file = game.require("PDATA.HST", "the host's planet file");
   if (file.size < PlanetFile::kRecordsEnd) {
-    throw ToolFailure(file.path + ": damaged: " + std::to_string(file.size) + " bytes, where the host's planet file holds at least " +
+    throw ToolFailure(file.path + ": damaged: " + counted(file.size, "byte") + ", where the host's planet file holds at least " +
                       std::to_string(PlanetFile::kRecordsEnd));
   }
   Bytes bytes = game.read(file, 0, PlanetFile::kRecordsEnd);

@@ -8,9 +8,6 @@
 
 namespace zorvik::tools {
 
-inline constexpr std::int64_t kBuildingFileSize = BuildingTable::kEntryCount * 2;
-inline constexpr std::int64_t kFactoryFileSize = FactoryTable::kEntryCount * 2;
-
 // What a turn makes of ZORVIK.CFG.
 enum class ConfigLayout {
   current,  // 50 bytes

@@ -7,6 +7,7 @@
 #include <stdexcept>
 
 #include "hostfiles/little_endian.h"
+#include "platform/byte_text.h"
 
 namespace zorvik::gamekit {
 
@@ -28,13 +29,6 @@ void fillPattern(HostBytes<N>& bytes, int recordNumber, int fieldOffset) {
 void append(Bytes& to, const Bytes& bytes) { to.insert(to.end(), bytes.begin(), bytes.end()); }
 
 void appendInt16(Bytes& to, std::int16_t value) { append(to, recordBytes(Int16LE(value))); }
-
-std::string lower(std::string name) {
-  for (char& c : name) {
-    if (c >= 'A' && c <= 'Z') c = static_cast<char>(c - 'A' + 'a');
-  }
-  return name;
-}
 
 }  // namespace
 
@@ -87,7 +81,7 @@ HullRecord& GameBuilder::hull(int hullNumber) {
 }
 
 std::string GameBuilder::hostName(const std::string& name) const {
-  return lowerCaseHostFiles ? lower(name) : name;
+  return lowerCaseHostFiles ? asciiLowered(name) : name;
 }
 
 std::string GameBuilder::pathOf(const std::string& name) const { return directory_ + hostName(name); }
@@ -210,7 +204,7 @@ std::string findIgnoringCase(const std::string& directory, const std::string& na
   }
   std::sort(names.begin(), names.end());
   for (const std::string& candidate : names) {
-    if (lower(candidate) == lower(name)) return directory + candidate;
+    if (equalsIgnoringAsciiCase(candidate, name)) return directory + candidate;
   }
   return exact;
 }
