@@ -210,9 +210,7 @@ class PowerCutTest : public PristineGameTest {
   int wrongCases = 0;
 };
 
-// Off until recovery tells a file that the cut left with part of the
-// cut-off run's own unsynced writes from one that another program changed.
-TEST_F(PowerCutTest, DISABLED_BusyGameEndsAsOneTurnWhateverTheDiskKept) {
+TEST_F(PowerCutTest, BusyGameEndsAsOneTurnWhateverTheDiskKept) {
   writePristine([&] { writeBusyGame(game, currentDirectory); });
   sweepEverywhere("busy game");
 }
@@ -242,9 +240,9 @@ TEST_F(PowerCutTest, DamagedDataWithEveryBackupNameTakenIsNeverLost) {
   sweepEverywhere("every backup name taken", {Where::cutRun, Where::failedUndo});
 }
 
-// Off until a recovery's restored times reach the disk before its journal
-// goes: a cut just after it leaves a put-back backup looking newest.
-TEST_F(PowerCutTest, DISABLED_DamagedDataWithEveryBackupNameTakenIsNeverLostWhenARecoveryIsCut) {
+// The turn after a recovery must see the times the recovery put back: a
+// put-back backup that looked newest would be kept in place of the oldest.
+TEST_F(PowerCutTest, DamagedDataWithEveryBackupNameTakenIsNeverLostWhenARecoveryIsCut) {
   writePristine([&] { writeFullBackupsGame(game); });
   keptWhole = bytesOf("ZORVIK.DAT");
   sweepEverywhere("every backup name taken, cut inside a recovery", {Where::recovery});

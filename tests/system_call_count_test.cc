@@ -74,9 +74,9 @@ TEST_F(SystemCallCountTest, TurnOfAFixedGameMakesExactlyTheCallsItNeeds) {
       // opened once and kept open under its final name: the header with
       // the entries for the first change, then the new
       // entries and the header for each of the nine files changed next and
-      // for the second ship, and for each file the first write after a
-      // batch that needs no batch of its own
-      {"ZORVIK.JN~", {1, 0, 37}},
+      // for the second ship, and the same for each file's first write after
+      // a batch, announced in a batch of its own (six)
+      {"ZORVIK.JN~", {1, 0, 43}},
       {"ZORVIK.JNL", {0, 0, 0}},  // the look for a journal to recover
   };
   EXPECT_EQ(traffic, expected);

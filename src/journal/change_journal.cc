@@ -206,11 +206,10 @@ void ChangeJournal::create() {
 // counts what is synced: written after the entries' sync, it reaches the
 // disk with the next one; until then a recovery reads the entries as whole
 // ones past the count, which they are.
-void ChangeJournal::flush(Durability durability) {
+void ChangeJournal::flush() {
   if (pendingEntries_.empty()) return;
   if (stage_ == JournalStage::open) {
     writeStaged();
-    if (durability == Durability::unsynced) return;
     journal_->sync();
     ++batch_;
     journal::Header header{batch_, entriesWritten_, journalSize_};
@@ -251,8 +250,11 @@ void ChangeJournal::beforeWrite(File& file, std::int64_t offset, std::size_t len
     Original& first = *known->second;
     first.sizeNow = std::max(first.sizeNow, end);
     if (first.writing) return;
+    // Synced like any batch: were the note lost in a power cut while the
+    // write it announces survived, a recovery would take that write for
+    // another program's.
     noteWriting({placeOf(file.directory()), std::string(file.name())}, first);
-    flush(Durability::unsynced);
+    flush();
     return;
   }
   Key key{placeOf(file.directory()), std::string(file.name())};

@@ -32,10 +32,10 @@ namespace zorvik {
 //      disk with the next sync: a counted entry is whole, or the journal is
 //      damaged;
 //   3. each batch records, for every file written since the one before, the
-//      size the run left it with; the first write to a file after a batch is
-//      announced without a sync. A recovery so tells the run's own changes
-//      from later ones, except in a file the run was writing when it was cut
-//      off;
+//      size the run left it with, and the first write to a file after a
+//      batch is announced in a batch of its own. A recovery so tells the
+//      run's own changes from later ones, except in a file the run was
+//      writing when it was cut off;
 //   4. at the end of a turn every changed file is synced, then the
 //      directories, and only then is the journal removed.
 class ChangeJournal : public ChangeObserver {
@@ -104,8 +104,7 @@ class ChangeJournal : public ChangeObserver {
   void stage(journal::Entry entry, std::size_t dataLength = 0,
              const std::function<void(std::span<std::uint8_t>)>& fill = {});
   // Writes what is staged; with a sync, then the header that counts it.
-  enum class Durability { synced, unsynced };
-  void flush(Durability durability = Durability::synced);
+  void flush();
   void writeStaged();
   void create();
   void forget();

@@ -109,7 +109,10 @@ int runTurn(PlatformServices& services, std::string_view tail) {
     }
     run.game = gameFolder(run.files, formGameDirectory(tail));
     lock.emplace(services.system, run.game.path());
-    if (undoInterruptedTurn(journalFiles, run.game.path())) {
+    // A file system of its own: what the undo puts back (times included)
+    // must not stay behind as what the journal takes for a first open.
+    FileSystem recoveryFiles(services.system);
+    if (undoInterruptedTurn(recoveryFiles, run.game.path())) {
       services.diagnostics.write("zorvik: an earlier run was cut off in the middle of a turn; the game is put back "
                                  "as it was before that run\n");
     }
