@@ -9,6 +9,7 @@
 #include <cstdint>
 #include <exception>
 #include <functional>
+#include <optional>
 #include <sstream>
 #include <string>
 
@@ -35,6 +36,20 @@ struct Reader {
   void (*print)(const Json& facts, std::ostream& out);
 };
 
+// The log is written as it is read, text and JSON alike: its facts are the
+// JSON it wrote, which must read back.
+Json streamedLog(GameReader& game, std::optional<std::int64_t> last) {
+  std::ostringstream text;
+  tools::writeLog(game, last, /*json=*/false, text);
+  std::ostringstream json;
+  tools::writeLog(game, last, /*json=*/true, json);
+  Json facts = Json::parse(json.str(), nullptr, false);
+  require(!facts.is_discarded(), "log wrote JSON that does not read back");
+  return facts;
+}
+
+void printNothing(const Json&, std::ostream&) {}
+
 const Reader kReaders[] = {
     {"config", [](GameReader& game, GameReader&) { return tools::configFacts(game); }, tools::printConfig},
     {"buildings", [](GameReader& game, GameReader&) { return tools::buildingFacts(game); }, tools::printBuildings},
@@ -42,8 +57,8 @@ const Reader kReaders[] = {
      tools::printMessages},
     {"messages --player 3", [](GameReader& game, GameReader&) { return tools::messageFacts(game, 3); },
      tools::printMessages},
-    {"log", [](GameReader& game, GameReader&) { return tools::logFacts(game, std::nullopt); }, tools::printLog},
-    {"log --last 2", [](GameReader& game, GameReader&) { return tools::logFacts(game, 2); }, tools::printLog},
+    {"log", [](GameReader& game, GameReader&) { return streamedLog(game, std::nullopt); }, printNothing},
+    {"log --last 2", [](GameReader& game, GameReader&) { return streamedLog(game, 2); }, printNothing},
     // The rows of check; its verdict comes from a dry run of the turn, which
     // fuzz_turn covers, so here a turn that completed stands in for it.
     {"check",
