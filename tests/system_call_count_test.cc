@@ -75,8 +75,8 @@ TEST_F(SystemCallCountTest, TurnOfAFixedGameMakesExactlyTheCallsItNeeds) {
       // the entries for the first change, then the new
       // entries and the header for each of the nine files changed next and
       // for the second ship, and the same for each file's first write after
-      // a batch, announced in a batch of its own (six)
-      {"ZORVIK.JN~", {1, 0, 43}},
+      // a batch, announced in one batch with the files settled with it (four)
+      {"ZORVIK.JN~", {1, 0, 39}},
       {"ZORVIK.JNL", {0, 0, 0}},  // the look for a journal to recover
   };
   EXPECT_EQ(traffic, expected);

@@ -150,9 +150,11 @@ void ChangeJournal::noteWriting(const Key& key, Original& file) {
 }
 
 void ChangeJournal::settleAll() {
+  ++settles_;
   for (std::size_t place = 0; place < originals_.size(); ++place) {
     for (auto& [name, file] : originals_[place]) {
       if (!file.writing) continue;
+      file.settledWith = settles_;
       Entry settled;
       settled.kind = Kind::settled;
       settled.place = static_cast<Place>(place);
@@ -252,8 +254,17 @@ void ChangeJournal::beforeWrite(File& file, std::int64_t offset, std::size_t len
     if (first.writing) return;
     // Synced like any batch: were the note lost in a power cut while the
     // write it announces survived, a recovery would take that write for
-    // another program's.
+    // another program's. Files that were settled together (such as the
+    // outbox's two) are mostly written together again: one batch announces
+    // them all.
     noteWriting({placeOf(file.directory()), std::string(file.name())}, first);
+    for (std::size_t place = 0; place < originals_.size(); ++place) {
+      for (auto& [name, other] : originals_[place]) {
+        if (!other.writing && other.settledWith == first.settledWith) {
+          noteWriting({static_cast<Place>(place), name}, other);
+        }
+      }
+    }
     flush();
     return;
   }

@@ -81,6 +81,7 @@ class ChangeJournal : public ChangeObserver {
     // no settled one after it.
     bool writing = false;
     std::int64_t sizeNow = 0;  // as the run's writes have left it
+    std::uint32_t settledWith = 0;  // the settling that last settled it
 
     // Whether the original bytes of [from, to) need not be kept (again).
     bool covers(std::int64_t from, std::int64_t to) const;
@@ -119,6 +120,7 @@ class ChangeJournal : public ChangeObserver {
   std::array<std::map<std::string, Original, std::less<>>, 2> originals_;  // by Place
   // The same, found again for every write through the file's slot.
   std::unordered_map<const FileSlot*, Original*> bySlot_;
+  std::uint32_t settles_ = 0;
   std::vector<journal::Entry> entries_;  // on the disk, in order
   std::optional<File> journal_;
   std::int64_t journalSize_;             // written so far
