@@ -164,6 +164,9 @@ TEST_F(CheckTest, EveryWarningAndStopIsNamedAndMatchesWhatTheTurnDoes) {
        "the game is not set up"},
       {"damaged data file", [&] { gamekit::writeBytes(pathOf("ZORVIK.DAT"), patternBytes(5999)); }, "ZORVIK.DAT",
        "stop", "fails the parity check"},
+      // The turn's own finding names the file once, in the tool's words.
+      {"damaged data file, the turn's finding", [&] { gamekit::writeBytes(pathOf("ZORVIK.DAT"), patternBytes(5999)); },
+       "", "stop", pathOf("ZORVIK.DAT") + ": the turn stops at its parity check: not 6000 bytes;"},
       {"short factory file", [&] { gamekit::writeBytes(pathOf("ZORVIK2.DAT"), patternBytes(10)); }, "ZORVIK2.DAT",
        "warning", "shorter than 1000 bytes: the turn writes it afresh"},
       {"no factory file", [&] { std::filesystem::remove(pathOf("ZORVIK2.DAT")); }, "ZORVIK2.DAT", "note",

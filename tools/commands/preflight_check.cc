@@ -152,7 +152,13 @@ class Check {
       if (said.find("(error ") != std::string::npos) break;
     }
     if (turn_["failureNumber"].is_null()) {
-      finding(Level::stop, "the turn stops at its parity check of ZORVIK.DAT" + (said.empty() ? "" : ": " + said));
+      // The dry run's own words on standard error: the file, then the cause.
+      constexpr std::string_view kOwnPrefix = "zrvtool: ";
+      if (said.starts_with(kOwnPrefix)) {
+        finding(Level::stop, said.substr(kOwnPrefix.size()));
+      } else {
+        finding(Level::stop, "the turn stops at its parity check of ZORVIK.DAT" + (said.empty() ? "" : ": " + said));
+      }
     } else {
       finding(Level::stop, "the turn ends with failure " + std::to_string(turn_["failureNumber"].get<int>()) +
                                (said.empty() ? "" : ": " + said));
