@@ -10,6 +10,7 @@
 #include "platform/testing/crashing_system_calls.h"
 #include "run/run_driver.h"
 #include "support/busy_game.h"
+#include "support/pristine_game.h"
 #include "support/foundation_helpers.h"
 #include "support/game_test.h"
 
@@ -20,23 +21,13 @@ namespace fs = std::filesystem;
 
 constexpr std::string_view kStartLine = "\n Executing Zorvik!  Parity check: ";
 
-struct Outcome {
-  std::string console;
-  std::string diagnostics;
-};
+using Outcome = RunOutcome;
 
 class JournalEdgeTest : public GameTest {
  protected:
   // One busy turn through calls, with the busy game's random draws.
   Outcome turnThrough(FaultInjectingSystemCalls& calls) {
-    calls.setCurrentDirectory(currentDirectory);
-    CapturedConsole screen;
-    CapturedConsole said;
-    ScriptedRandom draws;
-    draws.draws.assign(std::begin(kBusyDraws), std::end(kBusyDraws));
-    PlatformServices services{calls, screen, said, clock, draws};
-    zorvik::runTurn(services, gameDirectory);
-    return {screen.text(), said.text()};
+    return playBusyTurn(calls, gameDirectory, currentDirectory, clock);
   }
 
   DirectoryBytes both() const { return snapshotOfBoth(gameDirectory, currentDirectory); }

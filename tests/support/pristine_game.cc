@@ -48,15 +48,22 @@ void PristineGameTest::restoreState(const std::string& tag) {
   copyFolder(root + tag + "-cwd", currentDirectory);
 }
 
-RunOutcome PristineGameTest::turnWith(FaultInjectingSystemCalls& calls) {
+RunOutcome playBusyTurn(FaultInjectingSystemCalls& calls, const std::string& gameDirectory,
+                        const std::string& currentDirectory, Clock& clock) {
   calls.setCurrentDirectory(currentDirectory);
   CapturedConsole screen;
   CapturedConsole said;
   ScriptedRandom draws;
   draws.draws.assign(std::begin(kBusyDraws), std::end(kBusyDraws));
   PlatformServices services{calls, screen, said, clock, draws};
-  EXPECT_EQ(zorvik::runTurn(services, gameDirectory), 0);
-  return {screen.text(), said.text()};
+  int status = zorvik::runTurn(services, gameDirectory);
+  return {screen.text(), said.text(), status};
+}
+
+RunOutcome PristineGameTest::turnWith(FaultInjectingSystemCalls& calls) {
+  RunOutcome outcome = playBusyTurn(calls, gameDirectory, currentDirectory, clock);
+  EXPECT_EQ(outcome.status, 0);
+  return outcome;
 }
 
 bool PristineGameTest::holds(const DirectoryBytes& files, const std::string& gameEntry) {

@@ -12,7 +12,12 @@ namespace zorvik::testing {
 struct RunOutcome {
   std::string console;
   std::string diagnostics;
+  int status = 0;
 };
+
+// One busy turn through calls, with the busy game's random draws.
+RunOutcome playBusyTurn(FaultInjectingSystemCalls& calls, const std::string& gameDirectory,
+                        const std::string& currentDirectory, Clock& clock);
 
 // A game written once and put back before every run of a sweep, with the
 // modification times of its files: which backup a run replaces goes by them.
