@@ -101,6 +101,9 @@ Ended runAs(const User& user, const std::vector<std::string>& command, const std
   if (child == 0) {
     if (!std::freopen(out.c_str(), "w", stdout) || !std::freopen(err.c_str(), "w", stderr)) ::_exit(126);
     if (::chdir(directory.c_str()) != 0) ::_exit(126);
+    // The caller's temporary directory may be closed to the user (check.sh
+    // makes its own, 0700): the dry run's copy goes to the scratch folder.
+    if (::setenv("TMPDIR", scratch.c_str(), 1) != 0) ::_exit(126);
     if (::setgroups(0, nullptr) != 0 || ::setgid(user.gid) != 0 || ::setuid(user.uid) != 0) ::_exit(125);
     std::vector<std::string> copies = command;
     std::vector<char*> argv;
