@@ -29,6 +29,12 @@ using hostfiles::putInt32;
 class HostFileCaseTest : public GameTest {
  protected:
   std::string lower(const std::string& name) const { return gameDirectory + name; }
+
+  // Both ship rules on, an order, a freighter that cloaks and a ship that
+  // jumps: a turn that writes every host file.
+  void writeTurnOfEveryFile() {
+    writeTurnOfEveryFile();
+  }
 };
 
 // How the host spelled its files.
@@ -109,13 +115,7 @@ TEST_F(HostFileCaseTest, CreatedFilesTakeTheCaseOfTheOutboxOrElseOfThePlanetFile
     SCOPED_TRACE(c.label);
     std::filesystem::remove_all(gameDirectory);
     std::filesystem::create_directory(gameDirectory);
-    game.config.birdmenCloakFreighters = 1;
-    game.config.randomJumpHull = 5;
-    placeStadiumOrder();
-    placeCloakingFreighter(game.ship(3), 1);
-    placeJumpingShip(game.ship(7), 2, 5);
-    random.draws = {0.5, 0.25};
-    game.writeAll();
+    writeTurnOfEveryFile();
     for (const std::string& name : c.leftOut) std::filesystem::remove(pathOf(name));
     // Through another directory: where names ignore case, a rename to the
     // same name in another case may do nothing.
@@ -198,13 +198,7 @@ TEST_F(HostFileCaseTest, NewNameFollowsThePartnerFirstThenTheLeaderAndOnlyWhereC
 
 TEST_F(HostFileCaseTest, TurnOnLowerCaseHostFilesUsesThemAll) {
   game.lowerCaseHostFiles = true;
-  game.config.birdmenCloakFreighters = 1;
-  game.config.randomJumpHull = 5;
-  placeStadiumOrder();
-  placeCloakingFreighter(game.ship(3), 1);
-  placeJumpingShip(game.ship(7), 2, 5);
-  random.draws = {0.5, 0.25};
-  game.writeAll();
+  writeTurnOfEveryFile();
   game.writeCloakFlags();
   game.writeCloakMarks();
   Bytes index;
