@@ -33,7 +33,13 @@ class HostFileCaseTest : public GameTest {
   // Both ship rules on, an order, a freighter that cloaks and a ship that
   // jumps: a turn that writes every host file.
   void writeTurnOfEveryFile() {
-    writeTurnOfEveryFile();
+    game.config.birdmenCloakFreighters = 1;
+    game.config.randomJumpHull = 5;
+    placeStadiumOrder();
+    placeCloakingFreighter(game.ship(3), 1);
+    placeJumpingShip(game.ship(7), 2, 5);
+    random.draws = {0.5, 0.25};
+    game.writeAll();
   }
 };
 
