@@ -178,7 +178,7 @@ TEST_F(JournalEdgeTest, FailedRemovalOfTheJournalUndoesTheTurn) {
 // Once the journal is gone the turn stands: a failing sync after it is told
 // on stderr, and the console ends as after any completed turn.
 TEST_F(JournalEdgeTest, FailedSyncAfterTheJournalIsGoneIsAWarningOnly) {
-  std::size_t lastSync = lastCall(Operation::syncDirectory, "game" + kSeparator);
+  std::size_t lastSync = lastCall(Operation::syncDirectory, inRunsCase("game") + kSeparator);
   ASSERT_NE(lastSync, 0u);
   FaultInjectingSystemCalls clean;
   Outcome whole = turnThrough(clean);

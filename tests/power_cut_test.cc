@@ -354,8 +354,9 @@ TEST_F(PowerCutModelTest, KeepsWhatWasSyncedAndAChoiceOfTheRest) {
 
 TEST_F(PowerCutModelTest, KeepsTheTimesOfWhatItPutsBack) {
   gamekit::writeBytes(pathOf("KEPT"), {5});
-  auto time = std::filesystem::file_time_type::clock::now() - std::chrono::hours(100);
-  std::filesystem::last_write_time(pathOf("KEPT"), time);
+  std::filesystem::last_write_time(pathOf("KEPT"), std::filesystem::file_time_type::clock::now() - std::chrono::hours(100));
+  // As the file system keeps it, which may be coarser than the clock.
+  auto time = std::filesystem::last_write_time(pathOf("KEPT"));
   CrashingSystemCalls calls(2, CrashingSystemCalls::kLoseUnsynced);
   auto fd = static_cast<int>(calls.open(pathOf("KEPT"), OpenAccess::readWrite, false).value);
   const std::uint8_t byte = 6;

@@ -143,7 +143,7 @@ TEST_F(StuckJournalTest, SetAsideTakesTheFirstFreeNameAndWithNoneFreeChangesNoth
 
   // A directory that cannot be synced: the rename is told as done, with the risk.
   gamekit::writeBytes(pathOf("ZORVIK.JNL"), patternBytes(30));
-  system.failOn(Operation::syncDirectory, "game" + kSeparator, EIO);
+  system.failOn(Operation::syncDirectory, inRunsCase("game") + kSeparator, EIO);
   ToolRun unsynced = zrvsetup({"--set-aside-journal", dir()});
   EXPECT_EQ(unsynced.status, 1);
   EXPECT_NE(unsynced.err.find("ZORVIK.JNL is set aside as ZORVIK.J04, but the directory cannot be synced ("),

@@ -4,6 +4,7 @@
 
 #include <algorithm>
 #include <cerrno>
+#include <cstdint>
 #include <cstring>
 #include <utility>
 
@@ -29,10 +30,16 @@ OVERLAPPED at(std::int64_t offset) {
   return position;
 }
 
-// Ticks of 100 ns since 1601, the system's epoch.
+// The system counts ticks of 100 ns since 1601; the seam, nanoseconds since
+// 1970 as on POSIX (ticks since 1601 times 100 pass 2^63 today).
+constexpr std::int64_t kTicksFrom1601To1970 = 116444736000000000;
+constexpr std::int64_t kLatestTick = INT64_MAX / 100 + kTicksFrom1601To1970;
+
 std::int64_t nanosecondsOf(const FILETIME& time) {
   std::uint64_t ticks = (static_cast<std::uint64_t>(time.dwHighDateTime) << 32) | time.dwLowDateTime;
-  return static_cast<std::int64_t>(ticks) * 100;
+  // Beyond the year 2262 the count cannot be told in nanoseconds: the latest that can.
+  if (ticks > static_cast<std::uint64_t>(kLatestTick)) ticks = static_cast<std::uint64_t>(kLatestTick);
+  return (static_cast<std::int64_t>(ticks) - kTicksFrom1601To1970) * 100;
 }
 
 bool isDirectory(const std::wstring& path) {
@@ -264,8 +271,9 @@ SystemCalls::Result WindowsSystemCalls::modificationTime(const std::string& path
 SystemCalls::Result WindowsSystemCalls::setModificationTime(int fd, std::int64_t nanoseconds) {
   Slot* slot = slotOf(fd);
   if (slot == nullptr) return failure(EBADF);
-  if (nanoseconds < 0) return failure(EINVAL);
-  auto ticks = static_cast<std::uint64_t>(nanoseconds / 100);
+  std::int64_t since1970 = nanoseconds / 100 - (nanoseconds % 100 < 0 ? 1 : 0);
+  if (since1970 < -kTicksFrom1601To1970) return failure(EINVAL);  // before 1601
+  auto ticks = static_cast<std::uint64_t>(since1970 + kTicksFrom1601To1970);
   FILETIME written{static_cast<DWORD>(ticks & 0xffffffffu), static_cast<DWORD>(ticks >> 32)};
   if (!SetFileTime(slot->handle, nullptr, nullptr, &written)) return failure(lastError());
   return success(0);

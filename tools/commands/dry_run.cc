@@ -256,15 +256,15 @@ bool dryRunCompleted(const Json& facts) { return facts["completed"].get<bool>();
 
 void reportDryRunStop(const Json& facts, std::ostream& err) {
   if (dryRunCompleted(facts)) return;
-  for (const Json& line : facts["diagnostics"]) err << shownText(line) << "\n";
-  if (facts.contains("stopReason")) err << shownText(facts["stopReason"]) << "\n";
+  for (const Json& line : facts["diagnostics"]) err << shownLine(line) << "\n";
+  if (facts.contains("stopReason")) err << shownLine(facts["stopReason"]) << "\n";
 }
 
 void printDryRun(const Json& facts, std::ostream& out) {
   out << "A dry run of one turn on a copy of the game; the game itself is not touched.\n";
   out << "Console of the turn:\n";
   for (const Json& line : facts["console"]) out << "  | " << shownText(line) << "\n";
-  for (const Json& line : facts["diagnostics"]) out << "  standard error: " << shownText(line) << "\n";
+  for (const Json& line : facts["diagnostics"]) out << "  standard error: " << shownLine(line) << "\n";
   if (!facts["recovery"].is_null()) {
     const Json& recovery = facts["recovery"];
     if (recovery["failure"].is_null()) {
@@ -277,7 +277,7 @@ void printDryRun(const Json& facts, std::ostream& out) {
       out << "Then the turn itself:\n";
     } else {
       out << "The game holds the journal of a turn that was cut off, which cannot be undone: "
-          << shownText(recovery["failure"]) << "\n";
+          << shownLine(recovery["failure"]) << "\n";
     }
   }
   printTurnChanges(facts, out);

@@ -146,9 +146,9 @@ class Check {
     }
     if (runs) return;
     // The turn's own line of the failure names the file and the cause.
-    std::string said = turn_.contains("stopReason") ? shownText(turn_["stopReason"]) : std::string();
+    std::string said = turn_.contains("stopReason") ? shownLine(turn_["stopReason"]) : std::string();
     for (const Json& line : turn_["diagnostics"]) {
-      if (said.empty() || line.get<std::string>().find("(error ") != std::string::npos) said = shownText(line);
+      if (said.empty() || line.get<std::string>().find("(error ") != std::string::npos) said = shownLine(line);
       if (said.find("(error ") != std::string::npos) break;
     }
     if (turn_["failureNumber"].is_null()) {

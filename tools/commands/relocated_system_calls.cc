@@ -4,6 +4,8 @@
 #include <cerrno>
 #include <filesystem>
 
+#include "platform/byte_text.h"
+
 
 namespace zorvik::tools {
 
@@ -20,9 +22,27 @@ bool isSeparator(char c) {
 // Whether path is directory itself or lies below it; directory ends in a
 // separator. ".." is refused outright: no turn names it, and a path with it
 // could lead anywhere.
+bool sameName(char a, char b) {
+#ifdef _WIN32
+  // Windows names ignore case, and either separator will do.
+  if (isSeparator(a) && isSeparator(b)) return true;
+  return asciiLower(a) == asciiLower(b);
+#else
+  return a == b;
+#endif
+}
+
+bool startsWith(const std::string& text, const std::string& start, std::size_t length) {
+  if (text.size() < length) return false;
+  for (std::size_t at = 0; at < length; ++at) {
+    if (!sameName(text[at], start[at])) return false;
+  }
+  return true;
+}
+
 bool within(const std::string& path, const std::string& directory) {
-  if (path.compare(0, directory.size(), directory) == 0) return true;
-  return path.size() + 1 == directory.size() && directory.compare(0, path.size(), path) == 0;
+  if (startsWith(path, directory, directory.size())) return true;
+  return path.size() + 1 == directory.size() && startsWith(directory, path, path.size());
 }
 
 bool climbs(const std::string& path) {

@@ -33,6 +33,8 @@ std::string formatTable(const std::vector<std::vector<std::string>>& rows, std::
 
 std::string shownText(const Json& text) { return printable(bytesFromUtf8(text.get<std::string>())); }
 
+std::string shownLine(const Json& line) { return printableLine(bytesFromUtf8(line.get<std::string>())); }
+
 std::vector<std::string> linesOf(std::string_view text) {
   std::vector<std::string> lines;
   std::size_t start = 0;

@@ -22,6 +22,8 @@ std::string formatTable(const std::vector<std::vector<std::string>>& rows, std::
 // A byte text that JSON holds, as a terminal is shown it (escaped where it
 // is not plain ASCII).
 std::string shownText(const Json& text);
+// A line that a program said (on standard error), paths as they are.
+std::string shownLine(const Json& line);
 
 // A message text with its CR line ends as lines: the empty piece after a
 // final CR is no line of its own.

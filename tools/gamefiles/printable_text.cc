@@ -4,13 +4,15 @@
 
 namespace zorvik::tools {
 
-std::string printable(std::string_view bytes) {
+namespace {
+
+std::string escaped(std::string_view bytes, bool backslashAsItIs) {
   static constexpr char kDigits[] = "0123456789ABCDEF";
   std::string shown;
   shown.reserve(bytes.size());
   for (char c : bytes) {
     auto byte = static_cast<std::uint8_t>(c);
-    if (byte >= 32 && byte < 127 && byte != '\\') {
+    if (byte >= 32 && byte < 127 && (byte != '\\' || backslashAsItIs)) {
       shown += c;
     } else if (byte == '\\') {
       shown += "\\\\";
@@ -22,6 +24,12 @@ std::string printable(std::string_view bytes) {
   }
   return shown;
 }
+
+}  // namespace
+
+std::string printable(std::string_view bytes) { return escaped(bytes, false); }
+
+std::string printableLine(std::string_view bytes) { return escaped(bytes, true); }
 
 std::string utf8FromBytes(std::string_view bytes) {
   std::string text;

@@ -10,6 +10,9 @@ namespace zorvik::tools {
 // written as \xNN on a terminal, so that no byte of a file can reach the
 // terminal as a control sequence.
 std::string printable(std::string_view bytes);
+// The same for a line of the programs' own words, which name paths: a
+// backslash, the separator of Windows paths, stays one.
+std::string printableLine(std::string_view bytes);
 
 // For JSON, which must be UTF-8: every byte becomes the character of the same
 // number (Latin-1), so nothing is lost and a reader can get the bytes back.

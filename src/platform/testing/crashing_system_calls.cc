@@ -26,17 +26,26 @@ void writeFile(const std::string& path, const Bytes& bytes) {
 
 std::string keyOf(const std::string& name) { return kNativePaths.capitals ? asciiUppered(name) : name; }
 
-std::filesystem::file_time_type timeOf(const std::string& path) {
-  std::error_code error;
-  auto time = std::filesystem::last_write_time(path, error);
-  return error ? std::filesystem::file_time_type{} : time;
-}
-
 std::size_t drawBelow(std::mt19937_64& draws, std::size_t bound) {
   return bound == 0 ? 0 : static_cast<std::size_t>(draws() % bound);
 }
 
 }  // namespace
+
+// Through the system itself, in its own nanoseconds: the library's file
+// times are coarser on some systems, and a time a cut put back must be the
+// one a turn reads.
+CrashingSystemCalls::Time CrashingSystemCalls::timeOf(const std::string& path) {
+  Result time = next().modificationTime(path);
+  return time.ok() ? time.value : 0;
+}
+
+void CrashingSystemCalls::putTime(const std::string& path, Time time) {
+  Result opened = next().open(path, OpenAccess::readWrite, false);
+  if (!opened.ok()) return;
+  next().setModificationTime(static_cast<int>(opened.value), time);
+  next().close(static_cast<int>(opened.value));
+}
 
 bool CrashingSystemCalls::dead() {
   ++count_;
@@ -65,6 +74,9 @@ CrashingSystemCalls::Directory& CrashingSystemCalls::adopt(const std::string& di
   std::error_code error;
   for (const auto& item : std::filesystem::directory_iterator(directory, error)) {
     if (!item.is_regular_file(error) || item.is_symlink(error)) continue;
+    // A file that a handle holds for itself alone (a run's lock on Windows)
+    // is no data of the game's, and the cut cannot rewrite it.
+    if (!std::ifstream(item.path(), std::ios::binary)) continue;
     std::string name = item.path().filename().string();
     Entry entry{name, newNode(readFile(item.path()), timeOf(item.path().string()))};
     taken.durable[keyOf(name)] = entry;
@@ -131,7 +143,7 @@ void CrashingSystemCalls::crash() {
       auto now = directory.current.find(key);
       std::string name = path + (now == directory.current.end() ? entry.name : now->second.name);
       writeFile(name, data->second.first);
-      std::filesystem::last_write_time(name, data->second.second);
+      putTime(name, data->second.second);
     }
   }
 }

@@ -81,7 +81,7 @@ class CrashingSystemCalls : public FaultInjectingSystemCalls {
 
  private:
   using Bytes = std::vector<std::uint8_t>;
-  using Time = std::filesystem::file_time_type;
+  using Time = std::int64_t;  // nanoseconds, as modificationTime gives them
 
   // A write (bytes at offset), a cut (to offset) or a new modification time.
   struct DataChange {
@@ -126,6 +126,8 @@ class CrashingSystemCalls : public FaultInjectingSystemCalls {
   std::string realDirectory(const std::string& directory) const;
   Directory& adopt(const std::string& directory);
   std::size_t newNode(Bytes bytes, Time time);
+  Time timeOf(const std::string& path);
+  void putTime(const std::string& path, Time time);
   // The node's path now, empty when no entry names it.
   std::string currentPathOf(std::size_t node) const;
   void noteDataChange(int fd, DataChange change);
