@@ -279,7 +279,9 @@ TEST_F(JournalRecoveryTest, JournalNamingASymbolicLinkIsNotActedOn) {
   game.writeAll();
   std::string outside = root + "outside.dat";
   gamekit::writeBytes(outside, patternBytes(50, 9));
-  std::filesystem::create_symlink(outside, pathOf("CLOAKC.HST"));
+  std::error_code noLinks;
+  std::filesystem::create_symlink(outside, pathOf("CLOAKC.HST"), noLinks);
+  if (noLinks) GTEST_SKIP() << "no symbolic links here: " << noLinks.message();
   JournalBytes journal;
   journal.add(touched(Place::game, "CLOAKC.HST", true, 50)).add(originalBytes("CLOAKC.HST", 0), patternBytes(50, 1));
   writeJournal(journal.bytes);

@@ -4,7 +4,9 @@
 #include <stdexcept>
 
 #include "journal/journal_undo.h"
+#include "platform/byte_text.h"
 #include "platform/failure_numbers.h"
+#include "platform/platform_conventions.h"
 #include "platform/run_failure.h"
 
 namespace zorvik {
@@ -61,10 +63,19 @@ bool ChangeJournal::Original::covers(std::int64_t from, std::int64_t to) const {
   return false;
 }
 
+std::string ChangeJournal::folded(std::string_view name) {
+  return kNativePaths.capitals ? asciiUppered(name) : std::string(name);
+}
+
 ChangeJournal::Original* ChangeJournal::touched(Place place, std::string_view entry) {
   auto& files = originals_[static_cast<std::size_t>(place)];
-  auto found = files.find(entry);
+  auto found = files.find(folded(entry));
   return found == files.end() ? nullptr : &found->second;
+}
+
+ChangeJournal::Key ChangeJournal::keyOf(Place place, std::string_view entry) {
+  const Original* known = touched(place, entry);
+  return {place, known != nullptr ? known->name : std::string(entry)};
 }
 
 ChangeJournal::Original& ChangeJournal::original(const Key& key, File* open) {
@@ -80,6 +91,7 @@ ChangeJournal::Original& ChangeJournal::original(const Key& key, File* open) {
     open = &*opened;
   }
   Original first;
+  first.name = key.second;
   std::int64_t modified = 0;
   if (open != nullptr) {
     first.existed = true;
@@ -95,7 +107,7 @@ ChangeJournal::Original& ChangeJournal::original(const Key& key, File* open) {
   touchedEntry.size = first.size;
   touchedEntry.modified = modified;
   stage(touchedEntry);
-  Original& kept = originals_[static_cast<std::size_t>(key.first)].emplace(key.second, first).first->second;
+  Original& kept = originals_[static_cast<std::size_t>(key.first)].emplace(folded(key.second), first).first->second;
   if (open != nullptr && first.size <= kKeptWhole) keep(key, kept, 0, first.size, *open);
   if (opened) opened->close();
   return kept;
@@ -152,13 +164,13 @@ void ChangeJournal::noteWriting(const Key& key, Original& file) {
 void ChangeJournal::settleAll() {
   ++settles_;
   for (std::size_t place = 0; place < originals_.size(); ++place) {
-    for (auto& [name, file] : originals_[place]) {
+    for (auto& [key, file] : originals_[place]) {
       if (!file.writing) continue;
       file.settledWith = settles_;
       Entry settled;
       settled.kind = Kind::settled;
       settled.place = static_cast<Place>(place);
-      settled.name = name;
+      settled.name = file.name;
       settled.size = file.sizeNow;
       stage(settled);
       file.writing = false;
@@ -257,18 +269,18 @@ void ChangeJournal::beforeWrite(File& file, std::int64_t offset, std::size_t len
     // another program's. Files that were settled together (such as the
     // outbox's two) are mostly written together again: one batch announces
     // them all.
-    noteWriting({placeOf(file.directory()), std::string(file.name())}, first);
+    noteWriting({placeOf(file.directory()), first.name}, first);
     for (std::size_t place = 0; place < originals_.size(); ++place) {
-      for (auto& [name, other] : originals_[place]) {
+      for (auto& [key, other] : originals_[place]) {
         if (!other.writing && other.settledWith == first.settledWith) {
-          noteWriting({static_cast<Place>(place), name}, other);
+          noteWriting({static_cast<Place>(place), other.name}, other);
         }
       }
     }
     flush();
     return;
   }
-  Key key{placeOf(file.directory()), std::string(file.name())};
+  Key key = keyOf(placeOf(file.directory()), file.name());
   settleAll();
   Original& first = original(key, &file);
   bySlot_[file.slot()] = &first;
@@ -280,7 +292,7 @@ void ChangeJournal::beforeWrite(File& file, std::int64_t offset, std::size_t len
 
 void ChangeJournal::beforeCut(File& file, std::int64_t size) {
   if (file.access() == OpenAccess::readOnly) return;
-  Key key{placeOf(file.directory()), std::string(file.name())};
+  Key key = keyOf(placeOf(file.directory()), file.name());
   settleAll();
   Original& first = original(key, &file);
   bySlot_[file.slot()] = &first;
@@ -299,7 +311,9 @@ void ChangeJournal::beforeCreate(const std::string& directory, const std::string
   created.place = place;
   created.name = entry;
   stage(created);
-  Original& first = originals_[static_cast<std::size_t>(place)].emplace(entry, Original{}).first->second;
+  Original made;
+  made.name = entry;
+  Original& first = originals_[static_cast<std::size_t>(place)].emplace(folded(entry), made).first->second;
   noteWriting({place, entry}, first);
   flush();
 }
@@ -309,14 +323,14 @@ void ChangeJournal::beforeRemove(const std::string& directory, const std::string
   std::optional<File> file = files_.openEntry(directory, entry, /*create=*/false);
   if (!file) return;  // nothing to remove, nothing to undo
   settleAll();
-  Key key{place, entry};
+  Key key = keyOf(place, entry);
   Original& first = original(key, &*file);
   keep(key, first, 0, first.size, *file);
   file->close();
   Entry removed;
   removed.kind = Kind::removed;
   removed.place = place;
-  removed.name = entry;
+  removed.name = key.second;
   stage(removed);
   flush();
 }
@@ -325,14 +339,15 @@ void ChangeJournal::beforeRename(const std::string& directory, const std::string
                                  const std::string& toEntry) {
   Place place = placeOf(directory);
   settleAll();
-  original({place, fromEntry}, nullptr);
+  Key from = keyOf(place, fromEntry);
+  original(from, nullptr);
   // A target that is there is replaced: it is kept as if removed.
   beforeRemove(directory, toEntry);
   Entry renamed;
   renamed.kind = Kind::renamed;
   renamed.place = place;
-  renamed.name = fromEntry;
-  renamed.newName = toEntry;
+  renamed.name = from.second;
+  renamed.newName = keyOf(place, toEntry).second;
   stage(renamed);
   flush();
 }

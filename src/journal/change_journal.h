@@ -72,6 +72,7 @@ class ChangeJournal : public ChangeObserver {
  private:
   using Key = std::pair<journal::Place, std::string>;
   struct Original {
+    std::string name;  // as the journal names it: as the run first named it
     bool existed = false;
     std::int64_t size = 0;
     // Ranges of [0, size) whose original bytes are in the journal, disjoint
@@ -93,8 +94,12 @@ class ChangeJournal : public ChangeObserver {
   // time; a small file is kept whole. open is the file when the caller has
   // it open.
   Original& original(const Key& key, File* open);
-  // The file as first touched, if it has been; asked at every write.
+  // The file as first touched, if it has been; asked at every write. Where
+  // names ignore case, one file has one entry whatever case names it.
   Original* touched(journal::Place place, std::string_view entry);
+  static std::string folded(std::string_view name);
+  // The key of a file by the name the journal gives it.
+  Key keyOf(journal::Place place, std::string_view entry);
   // Keeps the original bytes of [from, to) that are not kept yet, reading
   // them through read.
   void keep(const Key& key, Original& file, std::int64_t from, std::int64_t to, File& read);
@@ -117,7 +122,7 @@ class ChangeJournal : public ChangeObserver {
   bool begun_ = false;
   JournalStage stage_ = JournalStage::clean;
   journal::EntrySequence rule_;
-  std::array<std::map<std::string, Original, std::less<>>, 2> originals_;  // by Place
+  std::array<std::map<std::string, Original, std::less<>>, 2> originals_;  // by Place, then folded name
   // The same, found again for every write through the file's slot.
   std::unordered_map<const FileSlot*, Original*> bySlot_;
   std::uint32_t settles_ = 0;
