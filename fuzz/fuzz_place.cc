@@ -67,11 +67,14 @@ const FuzzPlace& placeForInput() {
 void writeGame(const FuzzPlace& place, const GameFiles& game) {
   emptyDirectory(place.game);
   emptyDirectory(place.current);
+  // The journal last, as a cut-off run leaves it: a file it covers that is
+  // newer than it is one another program changed since.
   for (std::size_t slot = 0; slot < kSlotCount; ++slot) {
-    if (!game.files[slot]) continue;
+    if (!game.files[slot] || slot == kJournal) continue;
     const std::string& directory = slot == kCurrentHulls ? place.current : place.game;
     gamekit::writeBytes(directory + fileName(game, static_cast<Slot>(slot)), *game.files[slot]);
   }
+  if (game.files[kJournal]) gamekit::writeBytes(place.game + fileName(game, kJournal), *game.files[kJournal]);
   if (game.directoryBackups && !game.files[kBadData]) std::filesystem::create_directory(place.game + "ZORVIK.BAD");
   if (!game.allBackups) return;
   for (int n = 1; n <= 99; ++n) {
