@@ -6,7 +6,6 @@
 #include <grp.h>
 #include <pwd.h>
 #include <sys/stat.h>
-#include <sys/wait.h>
 #include <unistd.h>
 
 #include <algorithm>
@@ -20,6 +19,7 @@
 
 #include "support/busy_game.h"
 #include "support/foundation_helpers.h"
+#include "support/program_runner_posix.h"
 #include "support/tool_test.h"
 #include "support/turn_outcome.h"
 
@@ -87,35 +87,17 @@ struct User {
 };
 
 // What a program said and how it ended, run as user in directory.
-struct Ended {
-  int status = -1;
-  std::string out;
-  std::string err;
-};
-
-Ended runAs(const User& user, const std::vector<std::string>& command, const std::string& directory,
-            const std::string& scratch) {
-  std::string out = scratch + "stdout";
-  std::string err = scratch + "stderr";
-  pid_t child = ::fork();
-  if (child == 0) {
-    if (!std::freopen(out.c_str(), "w", stdout) || !std::freopen(err.c_str(), "w", stderr)) ::_exit(126);
-    if (::chdir(directory.c_str()) != 0) ::_exit(126);
+// command run as user in directory; its scratch folder is the user's
+// temporary directory.
+Finished runAs(const User& user, const std::vector<std::string>& command, const std::string& directory,
+               const std::string& scratch) {
+  std::vector<std::string> arguments(command.begin() + 1, command.end());
+  return runNamedProgram(command.front(), arguments, directory, Streams::apart, [&] {
     // The caller's temporary directory may be closed to the user (check.sh
     // makes its own, 0700): the dry run's copy goes to the scratch folder.
     if (::setenv("TMPDIR", scratch.c_str(), 1) != 0) ::_exit(126);
     if (::setgroups(0, nullptr) != 0 || ::setgid(user.gid) != 0 || ::setuid(user.uid) != 0) ::_exit(125);
-    std::vector<std::string> copies = command;
-    std::vector<char*> argv;
-    for (std::string& argument : copies) argv.push_back(argument.data());
-    argv.push_back(nullptr);
-    ::execv(argv[0], argv.data());
-    ::_exit(127);
-  }
-  int status = 0;
-  ::waitpid(child, &status, 0);
-  return {WIFEXITED(status) ? WEXITSTATUS(status) : -1, textOfBytes(gamekit::readBytes(out)),
-          textOfBytes(gamekit::readBytes(err))};
+  });
 }
 
 class CheckMatchesTurnTest : public ToolTest {
@@ -233,8 +215,8 @@ TEST_F(CheckMatchesTurnTest, VerdictIsTheTurnsForAnUnprivilegedUser) {
     for (const fs::directory_entry& entry : fs::directory_iterator(userGame)) {
       if (::lchown(entry.path().c_str(), user.uid, user.gid) != 0) return "cannot hand over " + entry.path().string();
     }
-    Ended check = runAs(user, {ZRVTOOL_BINARY, "check", "--json", userGame}, userCurrent, scratch);
-    Ended turn = runAs(user, {ZORVIK_BINARY, userGame}, userCurrent, scratch);
+    Finished check = runAs(user, {ZRVTOOL_BINARY, "check", "--json", userGame}, userCurrent, scratch);
+    Finished turn = runAs(user, {ZORVIK_BINARY, userGame}, userCurrent, scratch);
     if (check.out.empty()) return "check gave no verdict (" + std::to_string(check.status) + "): " + check.err;
     return compared(outcomeOfCheck(Json::parse(check.out)), outcomeOfConsole(turn.out), check.err);
   };
@@ -251,8 +233,8 @@ TEST_F(CheckMatchesTurnTest, VerdictIsTheTurnsForAnUnprivilegedUser) {
   }
   fs::permissions(userGame, fs::perms::owner_read | fs::perms::owner_exec | fs::perms::group_read |
                                 fs::perms::group_exec | fs::perms::others_read | fs::perms::others_exec);
-  Ended said = runAs(user, {ZRVTOOL_BINARY, "check", "--json", userGame}, userCurrent, scratch);
-  Ended turn = runAs(user, {ZORVIK_BINARY, userGame}, userCurrent, scratch);
+  Finished said = runAs(user, {ZRVTOOL_BINARY, "check", "--json", userGame}, userCurrent, scratch);
+  Finished turn = runAs(user, {ZORVIK_BINARY, userGame}, userCurrent, scratch);
   EXPECT_EQ(said.status, 1) << said.out;
   EXPECT_EQ(compared(outcomeOfCheck(Json::parse(said.out)), outcomeOfConsole(turn.out), said.err), "");
   EXPECT_EQ(outcomeOfConsole(turn.out).failure, 75) << turn.out;
@@ -303,7 +285,7 @@ TEST_F(CheckMatchesTurnTest, VerdictIsTheTurnsOnAReadOnlyMount) {
                        "' || exit 99; '" + ZRVTOOL_BINARY + "' check --json '" + dir() + "' >'" + scratch +
                        "check' 2>'" + scratch + "check.err'; '" + ZORVIK_BINARY + "' '" + dir() + "' >'" + scratch +
                        "turn'";
-  Ended ran = runAs(User{0, 0}, {"/usr/bin/unshare", "--mount", "--", "/bin/sh", "-c", script}, currentDirectory, scratch);
+  Finished ran = runAs(User{0, 0}, {"/usr/bin/unshare", "--mount", "--", "/bin/sh", "-c", script}, currentDirectory, scratch);
   if (ran.status == 99 || ran.status == 127 || !fs::exists(scratch + "turn")) {
     GTEST_SKIP() << "no read-only bind mount here: " << ran.err;
   }

@@ -14,6 +14,7 @@
 #include "run/run_driver.h"
 #include "support/foundation_helpers.h"
 #include "support/game_test.h"
+#include "support/program_runner_posix.h"
 
 namespace zorvik::testing {
 namespace {
@@ -47,27 +48,6 @@ class PausingSystemCalls : public FaultInjectingSystemCalls {
   bool locked_ = false;
 };
 
-std::string runProgramOn(const std::string& directory) {
-  int out[2];
-  if (::pipe(out) != 0) return {};
-  pid_t child = ::fork();
-  if (child == 0) {
-    ::dup2(out[1], 1);
-    ::close(out[0]);
-    int quiet = ::open("/dev/null", O_WRONLY);
-    ::dup2(quiet, 2);
-    ::execl(ZORVIK_BINARY, ZORVIK_BINARY, directory.c_str(), static_cast<char*>(nullptr));
-    ::_exit(127);
-  }
-  ::close(out[1]);
-  std::string text;
-  char buffer[512];
-  for (ssize_t got; (got = ::read(out[0], buffer, sizeof buffer)) > 0;) text.append(buffer, static_cast<std::size_t>(got));
-  ::close(out[0]);
-  ::waitpid(child, nullptr, 0);
-  return text;
-}
-
 // Two processes on one game: the second, started while the first is in the
 // middle of its turn, ends at once and changes nothing; the first completes
 // its one turn.
@@ -95,7 +75,7 @@ TEST_F(TurnGuardsOnPosixTest, SecondProcessOnAGameEndsWithFailureSeventyWhileThe
   char byte = 0;
   ASSERT_EQ(::read(held[0], &byte, 1), 1) << "the first run holds the game";
 
-  std::string second = runProgramOn(gameDirectory);
+  std::string second = runProgram({gameDirectory}, currentDirectory).out;
   EXPECT_EQ(second, std::string(kStartLine) + " Error nr.  70 \n");
   EXPECT_EQ(snapshotOf(gameDirectory), before);
 
