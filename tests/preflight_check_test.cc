@@ -162,6 +162,28 @@ TEST_F(CheckTest, EveryWarningAndStopIsNamedAndMatchesWhatTheTurnDoes) {
       {"outbox texts missing", [&] { outbox(2, 2); }, "MESS.TMP", "warning", "missing, though the index lists messages"},
       {"not set up", [&] { std::filesystem::remove(pathOf("ZORVIK.DAT")); }, "ZORVIK.DAT", "stop",
        "the game is not set up"},
+      {"played, its tables lost",
+       [&] {
+         runTurn();
+         std::filesystem::remove(pathOf("ZORVIK.DAT"));
+       },
+       "ZORVIK.DAT", "stop",
+       "the turn stops at its parity check with \"You must run ZRVSETUP.exe first !\"; the game has played "
+       "(ZORVIK.LOG holds entries of played turns, the last of 12-21-2024, and 1 planet carries a building's "
+       "confirmation code (cst 1)), but ZORVIK.DAT is missing"},
+      {"played, its factory table lost",
+       [&] {
+         runTurn();
+         std::filesystem::remove(pathOf("ZORVIK2.DAT"));
+       },
+       "ZORVIK2.DAT", "warning", "missing: the turn creates it with no robotic factory; the game has played"},
+      {"not set up, no planet file",
+       [&] {
+         std::filesystem::remove(pathOf("ZORVIK.DAT"));
+         std::filesystem::remove(pathOf("PDATA.HST"));
+       },
+       "ZORVIK.DAT", "stop", "the game is not set up: the turn stops at its parity check with \"You must run "
+       "ZRVSETUP.exe first !\"; and no PDATA.HST is here, so zrvsetup refuses the directory unless given --without-pdata"},
       {"damaged data file", [&] { gamekit::writeBytes(pathOf("ZORVIK.DAT"), patternBytes(5999)); }, "ZORVIK.DAT",
        "stop", "fails the parity check"},
       // The turn's own finding names the file once, in the tool's words.

@@ -4,6 +4,7 @@
 #include <array>
 #include <filesystem>
 
+#include "commands/game_history.h"
 #include "commands/journal_verdict.h"
 #include "gamefiles/host_records.h"
 #include "gamefiles/outbox_contents.h"
@@ -208,8 +209,7 @@ class Check {
     Row data = look("ZORVIK.DAT", "6000");
     if (refusedKind(data)) {
     } else if (!data.found || data.found->size < 2) {
-      add(data, Level::stop, "the game is not set up: the turn stops at its parity check with \"You must run "
-                             "ZRVSETUP.exe first !\"; run zrvsetup");
+      add(data, Level::stop, notSetUpText());
     } else if (data.found->size != kBuildingFileSize) {
       add(data, Level::stop, "fails the parity check: the turn stops and moves it aside; zrvsetup --reset starts "
                              "the tables afresh");
@@ -221,7 +221,13 @@ class Check {
 
     Row factories = look("ZORVIK2.DAT", "1000");
     if (refusedKind(factories)) return;
-    if (!factories.found) return add(factories, Level::note, "missing: the turn creates it with no robotic factory");
+    if (!factories.found) {
+      if (parity_ && history().played()) {
+        return add(factories, Level::warning, "missing: the turn creates it with no robotic factory; " +
+                                                  lostTablesText(history(), {"ZORVIK2.DAT"}, "run zrvsetup"));
+      }
+      return add(factories, Level::note, "missing: the turn creates it with no robotic factory");
+    }
     if (factories.found->size < kFactoryFileSize) {
       return add(factories, Level::warning, "shorter than 1000 bytes: the turn writes it afresh (\"UPDATING\"), "
                                             "forgetting every robotic factory");
@@ -231,6 +237,26 @@ class Check {
       return add(factories, Level::note, "longer than 1000 bytes: the turn cuts it back to its first 1000");
     }
     add(factories, Level::ok, "the robotic factories");
+  }
+
+  const GameHistory& history() {
+    if (!history_) history_ = gameHistory(game_);
+    return *history_;
+  }
+
+  // What to do about a game without its ZORVIK.DAT: set it up, unless it
+  // has played, when empty tables would forget its buildings.
+  std::string notSetUpText() {
+    constexpr std::string_view kStops = "the turn stops at its parity check with \"You must run ZRVSETUP.exe first !\"";
+    if (!game_.find("PDATA.HST")) {
+      return "the game is not set up: " + std::string(kStops) + "; and no PDATA.HST is here, so zrvsetup refuses "
+             "the directory unless given " + std::string(kWithoutPlanetsOption);
+    }
+    if (!history().played()) return "the game is not set up: " + std::string(kStops) + "; run zrvsetup";
+    std::vector<std::string> missing{"ZORVIK.DAT"};
+    std::optional<GameReader::Found> factories = game_.find("ZORVIK2.DAT");
+    if (!factories || factories->size == 0) missing.emplace_back("ZORVIK2.DAT");
+    return std::string(kStops) + "; " + lostTablesText(history(), missing, "run zrvsetup");
   }
 
   void checkOutbox() {
@@ -432,6 +458,7 @@ class Check {
   BuildingTable buildings_;
   FactoryTable factoryFlags_;
   bool parity_ = false;
+  std::optional<GameHistory> history_;
   Json files_ = Json::array();
   Json findings_ = Json::array();
   Json hullspec_ = Json::object();
