@@ -486,6 +486,99 @@ TEST_F(ZrvsetupTest, RefusalsProtectAPlayedGameAndAWrongDirectory) {
   }
 }
 
+TEST_F(ZrvsetupTest, EveryFieldIsTakenAtItsBoundsAndRefusedOneStepPastThem) {
+  gamekit::writeBytes(pathOf("HULLSPEC.DAT"), Bytes(60 * 20));  // hulls 1 ... 20
+  zrvsetup({dir()});
+  auto set = [&](const ConfigField& field, int value, bool allow) {
+    std::vector<std::string> arguments{"--set", std::string(field.name) + "=" + std::to_string(value), dir()};
+    if (allow) arguments.insert(arguments.begin(), "--allow-out-of-range");
+    return zrvsetup(arguments);
+  };
+  auto stored = [&](const ConfigField& field) {
+    return gamekit::int16At(bytesOf("ZORVIK.CFG"), offsetOf(field));
+  };
+  for (const ConfigField& field : configFields()) {
+    SCOPED_TRACE(field.name);
+    FieldRange range = rangeOf(field, 20);
+    if (field.member == &AddonConfig::randomJumpHull) {
+      EXPECT_EQ(range.highest, 20);
+    }
+    for (int value : {int{range.lowest}, int{range.highest}}) {
+      ToolRun taken = set(field, value, false);
+      EXPECT_EQ(taken.status, 0) << taken.err;
+      EXPECT_EQ(stored(field), value);
+    }
+    for (int value : {range.lowest - 1, range.highest + 1}) {
+      if (value < -32768 || value > 32767) continue;
+      auto before = snapshotOf(gameDirectory);
+      ToolRun refused = set(field, value, false);
+      EXPECT_EQ(refused.status, 1);
+      EXPECT_EQ(refused.out, "");
+      std::string said = "zrvsetup: " + std::string(field.name) + "=" + std::to_string(value) +
+                         " lies outside its sensible range " + std::to_string(range.lowest) + " ... " +
+                         std::to_string(range.highest) + ": ";
+      EXPECT_TRUE(refused.err.starts_with(said)) << refused.err;
+      EXPECT_GT(refused.err.size(), said.size() + 80) << "the reason: " << refused.err;
+      EXPECT_TRUE(refused.err.ends_with("zrvsetup: zrvsetup changed nothing (add --allow-out-of-range to write such "
+                                        "values all the same)\n"))
+          << refused.err;
+      EXPECT_EQ(snapshotOf(gameDirectory), before);
+
+      ToolRun allowed = set(field, value, true);
+      EXPECT_EQ(allowed.status, 0) << allowed.err;
+      EXPECT_EQ(stored(field), value);
+    }
+  }
+}
+
+// randomJumpHull is held against the HULLSPEC.DAT that a turn would read.
+TEST_F(ZrvsetupTest, JumpHullIsCheckedAgainstTheHullFileFoundAsTheTurnFindsIt) {
+  struct Case {
+    const char* label;
+    std::size_t gameBytes;      // 0: none in the game directory
+    std::size_t currentBytes;   // 0: none in the current directory
+    int highest;
+  };
+  const std::vector<Case> cases = {
+      {"the game's copy", 60 * 12 + 30, 60 * 40, 12},
+      {"a game copy under 10 bytes: the current directory's", 9, 60 * 40, 40},
+      {"none in the game: the current directory's", 0, 60 * 7, 7},
+      {"none anywhere", 0, 0, 0},
+  };
+  for (const Case& c : cases) {
+    SCOPED_TRACE(c.label);
+    std::filesystem::remove(pathOf("HULLSPEC.DAT"));
+    std::filesystem::remove(currentDirectory + "HULLSPEC.DAT");
+    if (c.gameBytes > 0) gamekit::writeBytes(pathOf("HULLSPEC.DAT"), Bytes(c.gameBytes));
+    if (c.currentBytes > 0) gamekit::writeBytes(currentDirectory + "HULLSPEC.DAT", Bytes(c.currentBytes));
+
+    EXPECT_EQ(zrvsetup({"--set", "randomJumpHull=" + std::to_string(c.highest), dir()}).status, 0);
+    ToolRun refused = zrvsetup({"--set", "randomJumpHull=" + std::to_string(c.highest + 1), dir()});
+
+    EXPECT_EQ(refused.status, 1);
+    std::string why = c.highest > 0 ? "the HULLSPEC.DAT that a turn finds holds " + std::to_string(c.highest) + " hulls"
+                                    : "a turn finds no HULLSPEC.DAT";
+    EXPECT_NE(refused.err.find("sensible range 0 ... " + std::to_string(c.highest) + ": " + why), std::string::npos)
+        << refused.err;
+  }
+}
+
+TEST_F(ZrvsetupTest, QuietLeavesOutTheFilesLeftAsTheyAre) {
+  zrvsetup({dir()});
+
+  ToolRun loud = zrvsetup({"--set", "stadiumCostMc=800", dir()});
+  ToolRun quiet = zrvsetup({"--quiet", "--set", "stadiumCostMc=900", dir()});
+  ToolRun nothing = zrvsetup({"--quiet", dir()});
+
+  EXPECT_EQ(loud.out,
+            "ZORVIK.DAT: left as it is (6000 bytes)\n"
+            "ZORVIK2.DAT: left as it is (1000 bytes)\n"
+            "ZORVIK.CFG: stadiumCostMc 400 -> 800\n");
+  EXPECT_EQ(quiet.out, "ZORVIK.CFG: stadiumCostMc 800 -> 900\n");
+  EXPECT_EQ(nothing.status, 0);
+  EXPECT_EQ(nothing.out, "");
+}
+
 TEST_F(ZrvsetupTest, HelpAndVersionAnswerWithStatusZero) {
   ToolRun help = zrvsetup({"--help"});
   EXPECT_EQ(help.status, 0);

@@ -107,7 +107,8 @@ std::optional<std::string> outOfRange(const ConfigField& field, std::int16_t val
                 : "a turn finds no HULLSPEC.DAT (neither in the game directory nor in the current directory), "
                   "so no ship's hull can be checked";
   }
-  return "must lie in " + std::to_string(range.lowest) + " ... " + std::to_string(range.highest) + ": " + why;
+  return "lies outside its sensible range " + std::to_string(range.lowest) + " ... " + std::to_string(range.highest) +
+         ": " + why;
 }
 
 std::size_t offsetOf(const ConfigField& field) {

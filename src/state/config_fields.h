@@ -53,8 +53,9 @@ struct FieldRange {
 // that a turn finds, nullopt when it finds none; only randomJumpHull uses it.
 FieldRange rangeOf(const ConfigField& field, std::optional<std::int32_t> hulls);
 
-// Why value is outside the field's sensible range, as "must lie in 0 ... 100:
-// happiness never rises past 100"; nullopt when it is inside.
+// Why value is outside the field's sensible range, as "lies outside its
+// sensible range 0 ... 100: happiness never rises past 100"; nullopt when it
+// is inside.
 std::optional<std::string> outOfRange(const ConfigField& field, std::int16_t value, std::optional<std::int32_t> hulls);
 
 }  // namespace zorvik

@@ -240,7 +240,7 @@ class Setup {
       std::optional<std::string> why = outOfRange(*setting.field, setting.value, hulls.value_or(std::nullopt));
       if (!why) continue;
       if (!problems.empty()) problems += "\nzrvsetup: ";
-      problems += std::string(setting.field->name) + "=" + std::to_string(setting.value) + ": " + *why;
+      problems += std::string(setting.field->name) + "=" + std::to_string(setting.value) + " " + *why;
     }
     if (problems.empty()) return;
     throw ToolFailure(problems + "\nzrvsetup: zrvsetup changed nothing (add " + std::string(kOutOfRangeOption) +

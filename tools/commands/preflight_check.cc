@@ -6,6 +6,7 @@
 
 #include "commands/game_history.h"
 #include "commands/journal_verdict.h"
+#include "commands/jump_hulls.h"
 #include "gamefiles/host_records.h"
 #include "gamefiles/outbox_contents.h"
 #include "gamefiles/printable_text.h"
@@ -400,9 +401,12 @@ class Check {
       finding(Level::note, "free of cost: " + joined(free));
     }
     if (!idle.empty()) finding(Level::warning, "with an effect of 0, these do nothing: " + joined(idle));
-    if (config_.birdmenCloakFreighters != 0 && config_.birdmenCloakFreighters != 1) {
-      finding(Level::note, "birdmenCloakFreighters is " + std::to_string(config_.birdmenCloakFreighters.get()) +
-                               ": freighter cloaking is off, and the configuration report shows nothing after its label");
+    std::optional<std::int32_t> hulls = hullsTheTurnFinds(game_, current_);
+    for (const ConfigField& field : configFields()) {
+      std::int16_t value = field.get(config_);
+      if (std::optional<std::string> why = outOfRange(field, value, hulls)) {
+        finding(Level::warning, std::string(field.name) + " is " + std::to_string(value) + ", which " + *why);
+      }
     }
     checkJumpHull();
     checkCountsAboveLimit();
