@@ -258,7 +258,7 @@ TEST_F(ToolProgramTest, LogOfAnySizeIsShownInLittleMemory) {
 
   Streamed json = streamProgram({ZRVTOOL_BINARY, "log", "--json", root});
   EXPECT_EQ(json.status, 0);
-  EXPECT_EQ(json.lines, 5 + 7 * entries);  // a line for each field and brace, and five around them
+  EXPECT_EQ(json.lines, 5 + 8 * entries);  // a line for each field and brace, and five around them
   EXPECT_EQ(json.lastLine, "}");
   EXPECT_GT(json.peakKilobytes, 0);
   EXPECT_LT(json.peakKilobytes, kMostKilobytes);

@@ -268,7 +268,7 @@ TEST_F(ZrvtoolTest, MessagesShowEachBlockWithItsLinesAndFilterByPlayer) {
   EXPECT_EQ(json.json(), Json::parse(R"js({"player": 4, "total": 5, "messages": [
       {"number": 3, "recipient": 4, "header": "(-ps012)", "kind": "ps", "id": "012",
        "lines": ["<<< Planetary Status >>>", "", "Planet # 12 constructed a stadium.", ""],
-       "text": "<<< Planetary Status >>>\r\rPlanet # 12 constructed a stadium.\r\r"}]})js"));
+       "text": "<<< Planetary Status >>>\r\rPlanet # 12 constructed a stadium.\r\r"}], "warning": null})js"));
 }
 
 TEST_F(ZrvtoolTest, MessageTextTellsWhatItsLinesCannot) {
@@ -311,8 +311,46 @@ TEST_F(ZrvtoolTest, LogShowsDateActionsAndStatusOfEveryEntryOrOfTheLast) {
   ToolRun last = zrvtool({"log", "--last", "1", "--json", dir()});
 
   EXPECT_EQ(last.json(), Json::parse(R"js({"entries": [
-      {"date": "12-22-2024", "actions": 3, "status": " all ok!", "line": " 12-22-2024    3  actions |  all ok!",
-       "problem": null}], "problem": null})js"));
+      {"date": "12-22-2024", "isoDate": "2024-12-22", "actions": 3, "status": " all ok!",
+       "line": " 12-22-2024    3  actions |  all ok!", "problem": null}], "problem": null})js"));
+}
+
+TEST_F(ZrvtoolTest, LogOfAGameWithoutTurnsSaysSoAndSucceeds) {
+  for (bool emptyLog : {false, true}) {
+    SCOPED_TRACE(emptyLog);
+    if (emptyLog) gamekit::writeBytes(pathOf("ZORVIK.LOG"), {});
+
+    ToolRun text = zrvtool({"log", dir()});
+    ToolRun json = zrvtool({"log", "--json", dir()});
+
+    EXPECT_EQ(text.status, 0);
+    EXPECT_EQ(text.err, "");
+    EXPECT_EQ(text.out, "ZORVIK.LOG: no entries: no turn has completed in this game yet\n");
+    EXPECT_EQ(json.status, 0);
+    EXPECT_EQ(json.json(), Json::parse(R"js({"entries": [], "problem": null})js"));
+  }
+}
+
+// A short index is what the turn reads too: the bytes past its end as zeros.
+TEST_F(ZrvtoolTest, MessagesReadAShortIndexAsTheTurnDoesWithAWarning) {
+  Bytes index = int16Bytes({2, 3, 1, 0, 5, 4, 6, 0, 5});
+  index.pop_back();  // message 2's length loses its high byte, which is 0
+  gamekit::writeBytes(pathOf("MESSPNT.TMP"), index);
+  gamekit::writeBytes(pathOf("MESS.TMP"), Bytes(10, 13 + 'a'));
+
+  ToolRun text = zrvtool({"messages", dir()});
+  Json json = zrvtool({"messages", "--json", dir()}).json();
+
+  EXPECT_EQ(text.status, 0) << text.err;
+  EXPECT_EQ(text.out,
+            "warning: MESSPNT.TMP: 1 byte short of the 2 entries it counts; read as a turn reads it, with zeros in "
+            "their place\n"
+            "--- message 1 to player 3: (no header)\naaaaa\n"
+            "--- message 2 to player 4: (no header)\naaaaa\n"
+            "2 messages in the outbox\n");
+  EXPECT_EQ(json["total"], 2);
+  EXPECT_EQ(json["warning"], "MESSPNT.TMP: 1 byte short of the 2 entries it counts; read as a turn reads it, with "
+                             "zeros in their place");
 }
 
 TEST_F(ZrvtoolTest, LastEntriesOfALongLogAreFoundFromItsEnd) {
@@ -455,13 +493,12 @@ TEST_F(ZrvtoolTest, MissingOrDamagedFilesAreAFailureNamingTheFile) {
        g + "PDATA.HST: missing (the host's planet file)"},
       {"short planet file", [&] { gamekit::writeBytes(pathOf("PDATA.HST"), patternBytes(42501)); }, {"buildings"},
        g + "PDATA.HST: damaged: 42501 bytes, where the host's planet file holds at least 42502"},
-      {"no log", [] {}, {"log"}, g + "ZORVIK.LOG: missing (no turn has completed in this game yet)"},
       {"index of one byte", [&] { gamekit::writeBytes(pathOf("MESSPNT.TMP"), {1}); }, {"messages"},
        g + "MESSPNT.TMP: damaged: 1 byte, too short to hold its message count"},
       {"negative count", [&] { gamekit::writeBytes(pathOf("MESSPNT.TMP"), int16Bytes({-2})); }, {"messages"},
        g + "MESSPNT.TMP: damaged: its message count is -2"},
       {"count beyond the entries", [&] { gamekit::writeBytes(pathOf("MESSPNT.TMP"), int16Bytes({2, 3, 1, 0, 4})); },
-       {"messages"}, g + "MESSPNT.TMP: damaged: it counts 2 messages but holds entries for 1"},
+       {"messages"}, g + "MESSPNT.TMP: damaged: message 2 starts at 0 with length 0"},
       {"entry before the first byte", [&] { gamekit::writeBytes(pathOf("MESSPNT.TMP"), int16Bytes({1, 3, 0, 0, 4})); },
        {"messages"}, g + "MESSPNT.TMP: damaged: message 1 starts at 0 with length 4"},
       {"text beyond the end",
