@@ -16,6 +16,7 @@
 #include "hostfiles/planet_file.h"
 #include "hostfiles/ship_file.h"
 #include "platform/byte_text.h"
+#include "platform/file_owner.h"
 #include "platform/platform_conventions.h"
 #include "state/building_registry.h"
 #include "state/config_fields.h"
@@ -67,6 +68,7 @@ class Check {
     section([&] { checkLog(); });
     section([&] { checkShipFiles(); });
     section([&] { checkConfigurationValues(); });
+    section([&] { checkOwners(); });
     bool runs = turn_["completed"].get<bool>();
     judgeByTheTurn(runs);
     // In the order in which a turn first uses them.
@@ -410,6 +412,37 @@ class Check {
     }
     checkJumpHull();
     checkCountsAboveLimit();
+  }
+
+  // A file that a run by someone else created (root, say) may refuse the
+  // owner's later turns; and a run as root creates such files.
+  void checkOwners() {
+    std::optional<FileOwner> directory = ownerOf(realDirectory_);
+    if (!directory) return;
+    std::string owner = shownUser(directory->user);
+    std::vector<std::string> others;
+    for (const Json& file : files_) {
+      if (file["entry"].is_null()) continue;
+      std::string entry = bytesFromUtf8(file["entry"].get<std::string>());
+      std::optional<FileOwner> found = ownerOf(realDirectory_ + entry);
+      if (found && found->user != directory->user) others.push_back(printable(entry) + " (" + shownUser(found->user) + ")");
+    }
+    if (!others.empty()) {
+      finding(Level::warning, "files of the game belong to another user than the game directory's owner " + owner +
+                                  ": " + joined(others) + "; a turn run by " + owner +
+                                  " is refused what it may not write (failure 75): give them back to " + owner);
+    }
+    std::optional<std::uint32_t> user = effectiveUser();
+    if (user && *user == 0 && directory->user != 0) {
+      finding(Level::warning, "this check runs as root, but the game belongs to " + owner +
+                                  ": files that a turn run as root creates would belong to root, and " + owner +
+                                  "'s later turns would end with failure 75; run zorvik and the tools as " + owner);
+    }
+  }
+
+  static std::string shownUser(std::uint32_t user) {
+    std::string name = userNameOf(user);
+    return name.empty() ? "uid " + std::to_string(user) : name;
   }
 
   void checkJumpHull() {
