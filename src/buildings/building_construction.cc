@@ -61,10 +61,4 @@ void constructBuildings(RunContext& run) {
   });
 }
 
-std::array<std::string_view, 7> confirmationCodes() {
-  std::array<std::string_view, 7> codes;
-  for (std::size_t k = 0; k < kOrders.size(); ++k) codes[k] = kOrders[k].confirmation;
-  return codes;
-}
-
 }  // namespace zorvik

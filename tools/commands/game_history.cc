@@ -2,13 +2,13 @@
 
 #include <algorithm>
 
-#include "buildings/building_construction.h"
 #include "gamefiles/counted.h"
 #include "gamefiles/host_records.h"
 #include "gamefiles/log_contents.h"
 #include "gamefiles/tool_failure.h"
 #include "hostfiles/planet_file.h"
 #include "platform/byte_text.h"
+#include "state/building_catalogue.h"
 
 namespace zorvik::tools {
 
@@ -46,7 +46,8 @@ std::vector<std::pair<std::string, int>> confirmationsOn(GameReader& game) {
   if (!planets || planets->kind != EntryKind::file || planets->size < PlanetFile::kRecordsEnd) return {};
   std::vector<std::pair<std::string, int>> found;
   std::vector<PlanetRecord> records = readPlanets(game);
-  for (std::string_view code : confirmationCodes()) {
+  for (const BuildingSpec& building : buildingOrders()) {
+    std::string_view code = building.confirmationCode;
     int count = static_cast<int>(std::count_if(records.begin(), records.end(), [&](const PlanetRecord& planet) {
       return planet.friendlyCode.is(code);
     }));
