@@ -13,6 +13,7 @@
 #include "platform/platform_conventions.h"
 #include "state/config_fields.h"
 #include "state/configuration_file.h"
+#include "run/licence.h"
 #include "support/foundation_helpers.h"
 #include "support/tool_test.h"
 
@@ -587,7 +588,7 @@ TEST_F(ZrvsetupTest, HelpAndVersionAnswerWithStatusZero) {
 
   ToolRun version = zrvsetup({"--version"});
   EXPECT_EQ(version.status, 0);
-  EXPECT_EQ(version.out, std::string("zrvsetup (Zorvik) ") + ZORVIK_VERSION + "\n");
+  EXPECT_EQ(version.out, std::string("zrvsetup (Zorvik) ") + ZORVIK_VERSION + "\n" + std::string(kLicenceNotice) + "\n");
   EXPECT_EQ(namesIn(gameDirectory), std::vector<std::string>{"PDATA.HST"});
 }
 

@@ -6,6 +6,7 @@
 #include "commands/show_log.h"
 #include "gamefiles/log_contents.h"
 #include "hostfiles/message_outbox.h"
+#include "run/licence.h"
 #include "support/foundation_helpers.h"
 #include "support/tool_test.h"
 
@@ -615,7 +616,7 @@ TEST_F(ZrvtoolTest, HelpAndVersionAnswerWithStatusZero) {
   EXPECT_NE(commandHelp.out.find("--player"), std::string::npos);
   ToolRun version = zrvtool({"--version"});
   EXPECT_EQ(version.status, 0);
-  EXPECT_EQ(version.out, std::string("zrvtool (Zorvik) ") + ZORVIK_VERSION + "\n");
+  EXPECT_EQ(version.out, std::string("zrvtool (Zorvik) ") + ZORVIK_VERSION + "\n" + std::string(kLicenceNotice) + "\n");
 }
 
 TEST_F(ZrvtoolTest, SampleGoesOnlyIntoANewOrEmptyDirectoryAndDeletesNothing) {

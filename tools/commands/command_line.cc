@@ -10,13 +10,14 @@
 #include "commands/suggestion.h"
 #include "platform/byte_text.h"
 #include "platform/platform_conventions.h"
+#include "run/licence.h"
 
 namespace zorvik::tools {
 
 namespace {
 
 std::string versionLine(std::string_view program) {
-  return std::string(program) + " (Zorvik) " + ZORVIK_VERSION;
+  return std::string(program) + " (Zorvik) " + ZORVIK_VERSION + "\n" + std::string(kLicenceNotice);
 }
 
 // CLI11 reads "0x3" as hex and "010" as octal, and saturates what its type
