@@ -441,6 +441,14 @@ TEST_F(ZrvsetupTest, RefusalsProtectAPlayedGameAndAWrongDirectory) {
        "--empty-tables",
        {"the game has played (1 planet carries a building's confirmation code (cst 1)), but ZORVIK.DAT is missing",
         "no backup of the tables is in the game directory"}},
+      {"played, the factory table lost",
+       [&] {
+         playedGame(true);
+         std::filesystem::remove(pathOf("ZORVIK2.DAT"));
+       },
+       "--empty-tables",
+       {"but ZORVIK2.DAT is missing: an empty factory table now would forget every robotic factory of the game",
+        "or add --empty-tables to start the factories afresh"}},
       {"no PDATA.HST", [&] { std::filesystem::remove(pathOf("PDATA.HST")); }, "--without-pdata",
        {dir() + ": no PDATA.HST here, in any letter case", "add --without-pdata to set it up all the same"}},
   };
@@ -459,7 +467,7 @@ TEST_F(ZrvsetupTest, RefusalsProtectAPlayedGameAndAWrongDirectory) {
     EXPECT_EQ(refused.out, "");
     for (const std::string& said : c.found) EXPECT_NE(refused.err.find(said), std::string::npos) << refused.err;
     EXPECT_TRUE(refused.err.ends_with("zrvsetup changed nothing (add " + c.option + " to set it up all the same)\n") ||
-                refused.err.ends_with("to start the game's buildings afresh; zrvsetup changed nothing\n"))
+                refused.err.ends_with(" afresh; zrvsetup changed nothing\n"))
         << refused.err;
     EXPECT_EQ(snapshotOf(gameDirectory), before);
     // Another refusal's option does not override this one.
@@ -470,7 +478,8 @@ TEST_F(ZrvsetupTest, RefusalsProtectAPlayedGameAndAWrongDirectory) {
     ToolRun overridden = zrvsetup({c.option, dir()});
 
     EXPECT_EQ(overridden.status, 0) << overridden.err;
-    EXPECT_EQ(bytesOf("ZORVIK.DAT"), Bytes(6000));
+    EXPECT_EQ(bytesOf("ZORVIK.DAT").size(), 6000u);
+    EXPECT_EQ(bytesOf("ZORVIK2.DAT"), Bytes(1000));
   }
 
   // A fresh game is set up with or without either option.

@@ -103,10 +103,14 @@ GameHistory gameHistory(GameReader& game) {
 std::string lostTablesText(const GameHistory& history, const std::vector<std::string>& missing, std::string_view how) {
   std::string names;
   for (std::size_t k = 0; k < missing.size(); ++k) names += (k == 0 ? "" : " and ") + missing[k];
+  bool factoriesOnly = missing.size() == 1 && missing.front() == "ZORVIK2.DAT";
+  std::string lost = factoriesOnly ? "an empty factory table now would forget every robotic factory of the game"
+                                   : "tables created empty now would forget every building and factory of the game";
   return "the game has played (" + history.evidence() + "), but " + names + (missing.size() == 1 ? " is" : " are") +
-         " missing: tables created empty now would forget every building and factory of the game; " +
-         history.backups() + ". Put the tables back (a backup of 6000 bytes as ZORVIK.DAT, of 1000 as ZORVIK2.DAT), or " +
-         std::string(how) + " " + std::string(kEmptyTablesOption) + " to start the game's buildings afresh";
+         " missing: " + lost + "; " + history.backups() +
+         ". Put the tables back (a backup of 6000 bytes as ZORVIK.DAT, of 1000 as ZORVIK2.DAT), or " + std::string(how) +
+         " " + std::string(kEmptyTablesOption) + " to start " + (factoriesOnly ? "the factories" : "the game's buildings") +
+         " afresh";
 }
 
 }  // namespace zorvik::tools
