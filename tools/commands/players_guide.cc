@@ -47,7 +47,7 @@ struct BuildingText {
 };
 
 BuildingText happinessText(std::int16_t effect, bool afterStadium) {
-  if (effect == 0) return {false, "nothing: its effect is 0"};
+  if (effect == 0) return {false, "its effect is 0"};
   std::string text = "colonist happiness " + change(effect) + ", and native happiness " + change(effect) +
                      " where natives live; neither ends above " + number(kFullHappiness);
   return {true, afterStadium ? text + " (after the stadium's)" : text};
@@ -56,24 +56,24 @@ BuildingText happinessText(std::int16_t effect, bool afterStadium) {
 BuildingText effectText(const BuildingSpec& building, const AddonConfig& config) {
   std::int16_t effect = config.*building.effect;
   if (!building.kind) {
-    if (effect == 0) return {false, "nothing: it produces 0 supplies"};
+    if (effect == 0) return {false, "it produces 0 supplies"};
     return {true, "supplies " + change(effect)};
   }
   switch (*building.kind) {
     case BuildingKind::stadium: return happinessText(effect, false);
     case BuildingKind::themePark: return happinessText(effect, true);
     case BuildingKind::miningResearchCenter:
-      if (effect == 0) return {false, "nothing: its effect is 0"};
+      if (effect == 0) return {false, "its effect is 0"};
       return {true, "each of the four mining rates " + change(effect) + " per center; no rate ends above " +
                         number(kFullMiningRate)};
     case BuildingKind::nativeSchool:
-      if (effect <= 0) return {false, "nothing: it lifts the native level to " + number(effect)};
+      if (effect <= 0) return {false, "it lifts the native level to " + number(effect)};
       return {true, "the native level lifted to " + number(effect) + " where it is lower"};
     case BuildingKind::nativeUniversity: {
       std::int16_t school = config.schoolEffect;
       std::int16_t floor = std::max<std::int16_t>(school, 0);
       if (effect <= floor) {
-        return {false, "nothing: it lifts the native level to " + number(effect) + " only where it is already " +
+        return {false, "it lifts the native level to " + number(effect) + " only where it is already " +
                            number(school) + " or more"};
       }
       return {true, "the native level lifted to " + number(effect) + " where it is " + number(school) +
@@ -81,7 +81,7 @@ BuildingText effectText(const BuildingSpec& building, const AddonConfig& config)
                         number(effect)};
     }
     case BuildingKind::familyPlanningCenter:
-      if (effect == 0) return {false, "nothing: its effect is 0"};
+      if (effect == 0) return {false, "its effect is 0"};
       return {true, "colonists " + change(effect) + " clans per center while they stay below 100000; natives " +
                         change(effect) + " clans per center where there are fewer than 100000"};
   }
@@ -106,6 +106,8 @@ Json buildingFacts(const BuildingSpec& building, const AddonConfig& config) {
   BuildingText text = effectText(building, config);
   std::string state = text.works ? "works" : "doesNothing";
   if (maximum <= 0) state = "cannotBeBuilt";
+  std::string reason = text.everyTurn;
+  if (!text.works) text.everyTurn = "nothing (" + reason + ")";
   Json facts = {{"orderCode", building.orderCode},
                 {"confirmationCode", building.confirmationCode},
                 {"key", building.key},
@@ -121,10 +123,11 @@ Json buildingFacts(const BuildingSpec& building, const AddonConfig& config) {
                 {"everyTurn", text.everyTurn},
                 {"limit", limitText(building, maximum)}};
   if (state == "cannotBeBuilt") {
-    facts["note"] = "no planet may have one in this game: " + std::string(configFieldOf(building.maximum).name) +
-                    " is " + number(maximum);
+    facts["note"] = "no planet may have one in this game (the most a planet may have is " + number(maximum) + ")";
   } else if (state == "doesNothing") {
-    facts["note"] = "it does nothing in this game; an order still takes its cost (" + costText(supplies, mc) + ")";
+    facts["note"] = "it does nothing in this game (" + reason + ")" +
+                    (supplies == 0 && mc == 0 ? std::string(" and costs nothing")
+                                              : "; an order still takes its cost (" + costText(supplies, mc) + ")");
   }
   facts["message"] = messageLines(constructionText(12, building));
   return facts;
