@@ -243,16 +243,21 @@ std::string asMarkdown(const Document& document) {
       case Block::Kind::heading: out += std::string(static_cast<std::size_t>(block.level), '#') + " " + markdownEscaped(block.text) + "\n\n"; break;
       case Block::Kind::paragraph: out += markdownEscaped(block.text) + "\n\n"; break;
       case Block::Kind::table: {
-        auto rowLine = [](const std::vector<std::string>& cells) {
+        // Codes as code; they are plain ASCII letters of the catalogue.
+        bool codes = block.header.front() == "Code";
+        auto rowLine = [&](const std::vector<std::string>& cells, bool header) {
           std::string line = "|";
-          for (const std::string& cell : cells) line += " " + markdownEscaped(cell) + " |";
+          for (std::size_t column = 0; column < cells.size(); ++column) {
+            bool code = codes && !header && column == 0;
+            line += " " + (code ? "`" + cells[column] + "`" : markdownEscaped(cells[column])) + " |";
+          }
           return line + "\n";
         };
-        out += rowLine(block.header);
+        out += rowLine(block.header, true);
         out += "|";
         for (std::size_t column = 0; column < block.header.size(); ++column) out += "---|";
         out += "\n";
-        for (const std::vector<std::string>& row : block.rows) out += rowLine(row);
+        for (const std::vector<std::string>& row : block.rows) out += rowLine(row, false);
         out += "\n";
         break;
       }
