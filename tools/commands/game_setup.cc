@@ -239,11 +239,13 @@ class Setup {
       if (boundedByHullFile(*setting.field) && !hulls) hulls = hullsTheTurnFinds(reader_, current);
       std::optional<std::string> why = outOfRange(*setting.field, setting.value, hulls.value_or(std::nullopt));
       if (!why) continue;
-      if (!problems.empty()) problems += "\nzrvsetup: ";
+      // One line each, every one in the program's name as the last is.
+      if (!problems.empty()) problems += "\n" + std::string(kProgram) + ": ";
       problems += std::string(setting.field->name) + "=" + std::to_string(setting.value) + " " + *why;
     }
     if (problems.empty()) return;
-    throw ToolFailure(problems + "\nzrvsetup: zrvsetup changed nothing (add " + std::string(kOutOfRangeOption) +
+    throw ToolFailure(problems + "\n" + std::string(kProgram) + ": zrvsetup changed nothing (add " +
+                      std::string(kOutOfRangeOption) +
                       " to write such values all the same)");
   }
 
