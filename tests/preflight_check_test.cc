@@ -176,6 +176,15 @@ TEST_F(CheckTest, EveryWarningAndStopIsNamedAndMatchesWhatTheTurnDoes) {
        "the turn stops at its parity check with \"You must run ZRVSETUP.exe first !\"; the game has played "
        "(ZORVIK.LOG holds entries of played turns, the last of 12-21-2024, and 1 planet carries a building's "
        "confirmation code (cst 1)), but ZORVIK.DAT is missing"},
+      {"played, its tables lost, the turn's finding",
+       [&] {
+         runTurn();
+         std::filesystem::remove(pathOf("ZORVIK.DAT"));
+       },
+       "", "stop",
+       pathOf("ZORVIK.DAT") + ": the turn stops at its parity check: missing or under 2 bytes in a game that has "
+                              "played: put the tables back from a backup, or start its buildings afresh with "
+                              "zrvsetup --empty-tables"},
       {"played, its factory table lost",
        [&] {
          runTurn();
