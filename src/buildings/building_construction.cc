@@ -8,14 +8,14 @@
 #include "hostfiles/planet_file.h"
 #include "hostfiles/wrapping_arithmetic.h"
 #include "platform/byte_text.h"
+#include "state/friendly_codes.h"
 
 namespace zorvik {
 
 namespace {
 
 struct BuildingOrder {
-  std::string_view code;
-  std::string_view confirmation;
+  BuildingOrderCode codes;
   std::optional<BuildingKind> kind;     // none: the robotic factory
   Int16LE AddonConfig::*maximum;        // counted buildings; single ones need a count of 0
   bool needsNatives;
@@ -25,20 +25,20 @@ struct BuildingOrder {
 };
 
 constexpr std::array<BuildingOrder, 7> kOrders{{
-    {"bst", "cst", BuildingKind::stadium, nullptr, false, &AddonConfig::stadiumCostSupplies,
+    {kBuildingOrderCodes[0], BuildingKind::stadium, nullptr, false, &AddonConfig::stadiumCostSupplies,
      &AddonConfig::stadiumCostMc, " constructed a stadium."},
-    {"btp", "ctp", BuildingKind::themePark, nullptr, false, &AddonConfig::themeParkCostSupplies,
+    {kBuildingOrderCodes[1], BuildingKind::themePark, nullptr, false, &AddonConfig::themeParkCostSupplies,
      &AddonConfig::themeParkCostMc, " constructed a theme park."},
-    {"bmr", "cmr", BuildingKind::miningResearchCenter, &AddonConfig::maximumMiningResearch, false,
+    {kBuildingOrderCodes[2], BuildingKind::miningResearchCenter, &AddonConfig::maximumMiningResearch, false,
      &AddonConfig::miningResearchCostSupplies, &AddonConfig::miningResearchCostMc,
      " constructed a mining research."},
-    {"bns", "cns", BuildingKind::nativeSchool, nullptr, true, &AddonConfig::schoolCostSupplies,
+    {kBuildingOrderCodes[3], BuildingKind::nativeSchool, nullptr, true, &AddonConfig::schoolCostSupplies,
      &AddonConfig::schoolCostMc, " constructed a school."},
-    {"brf", "crf", std::nullopt, nullptr, false, &AddonConfig::roboticFactoryCostSupplies,
+    {kBuildingOrderCodes[4], std::nullopt, nullptr, false, &AddonConfig::roboticFactoryCostSupplies,
      &AddonConfig::roboticFactoryCostMc, " constructed a robotic factory."},
-    {"bnu", "cnu", BuildingKind::nativeUniversity, nullptr, true, &AddonConfig::universityCostSupplies,
+    {kBuildingOrderCodes[5], BuildingKind::nativeUniversity, nullptr, true, &AddonConfig::universityCostSupplies,
      &AddonConfig::universityCostMc, " constructed an university."},
-    {"bfp", "cfp", BuildingKind::familyPlanningCenter, &AddonConfig::maximumFamilyPlannings, false,
+    {kBuildingOrderCodes[6], BuildingKind::familyPlanningCenter, &AddonConfig::maximumFamilyPlannings, false,
      &AddonConfig::familyPlanningCostSupplies, &AddonConfig::familyPlanningCostMc,
      " constructed a\rfamily planning center."},
 }};
@@ -71,7 +71,7 @@ void construct(RunContext& run, const BuildingOrder& order, int recordIndex, Pla
   std::string text = planetStatusOpening(planet.planetId);
   appendText(text, order.messageEnding);
   appendText(text, "\r\r");
-  planet.friendlyCode.set(order.confirmation);
+  planet.friendlyCode.set(order.codes.confirmation);
   run.journal.countAction();
   sendPlayerMessage(run.outbox, planet.owner, "ps", planet.planetId, text);
   if (!order.kind) run.factories.setFlag(planet.planetId, 1);
@@ -83,7 +83,7 @@ void constructBuildings(RunContext& run) {
   forEachPlanet(run.game, PlanetWriteBack::everyRecord, [&](int recordIndex, PlanetRecord& planet) {
     if (!planet.isOwned()) return;
     for (const BuildingOrder& order : kOrders) {
-      if (!planet.friendlyCode.is(order.code)) continue;
+      if (!planet.friendlyCode.is(order.codes.order)) continue;
       if (mayTake(run, order, recordIndex, planet) && canPay(run, order, planet)) {
         construct(run, order, recordIndex, planet);
       }

@@ -7,6 +7,7 @@
 #include "hostfiles/message_outbox.h"
 #include "hostfiles/planet_file.h"
 #include "platform/byte_text.h"
+#include "state/friendly_codes.h"
 
 namespace zorvik {
 
@@ -39,14 +40,14 @@ std::string statusReportText(std::int16_t planetId, const PlanetBuildings& build
 void sendStatusReports(RunContext& run) {
   std::array<bool, kPlayerCount + 1> reportAllRequested{};
   forEachPlanet(run.game, PlanetWriteBack::none, [&](int, PlanetRecord& planet) {
-    if (planet.isOwned() && planet.friendlyCode.is("STS")) {
+    if (planet.isOwned() && planet.friendlyCode.is(kAllPlanetsReportCode)) {
       reportAllRequested[static_cast<std::size_t>(planet.owner.get())] = true;
     }
   });
 
   forEachPlanet(run.game, PlanetWriteBack::none, [&](int recordIndex, PlanetRecord& planet) {
     if (!planet.isOwned()) return;
-    if (!planet.friendlyCode.is("sts") && !reportAllRequested[static_cast<std::size_t>(planet.owner.get())]) return;
+    if (!planet.friendlyCode.is(kPlanetReportCode) && !reportAllRequested[static_cast<std::size_t>(planet.owner.get())]) return;
     PlanetBuildings buildings = buildingsOf(run, recordIndex, planet.planetId);
     if (!buildings.any()) return;
     std::string text = statusReportText(planet.planetId, buildings);

@@ -4,6 +4,7 @@
 #include "hostfiles/message_outbox.h"
 #include "hostfiles/ship_file.h"
 #include "platform/byte_text.h"
+#include "state/friendly_codes.h"
 #include "ships/candidate_hull.h"
 
 namespace zorvik {
@@ -18,7 +19,7 @@ bool isCandidate(const ShipRecord& ship) {
   bool birdmenFreighter = ship.owner == kBirdmen && ship.orderCode != kCloakOrder;
   bool fit = ship.freighterTestC == 0 && ship.freighterTestA == 0 && ship.fuel > 0 &&
              ship.cloakLevel <= kCloakLevel && ship.freighterTestB == 0;
-  bool ordered = ship.friendlyCode.is("CLK") || ship.friendlyCode.is("clk");
+  bool ordered = ship.friendlyCode.is(kCloakCodes[0]) || ship.friendlyCode.is(kCloakCodes[1]);
   return birdmenFreighter && fit && ordered;
 }
 

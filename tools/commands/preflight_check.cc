@@ -8,6 +8,7 @@
 #include "gamefiles/host_records.h"
 #include "gamefiles/outbox_contents.h"
 #include "gamefiles/printable_text.h"
+#include "gamefiles/special_code_list.h"
 #include "gamefiles/state_contents.h"
 #include "gamefiles/tool_failure.h"
 #include "hostfiles/hull_lookup.h"
@@ -18,6 +19,7 @@
 #include "state/building_registry.h"
 #include "state/config_fields.h"
 #include "state/configuration_file.h"
+#include "state/friendly_codes.h"
 #include "state/run_journal.h"
 
 namespace zorvik::tools {
@@ -65,6 +67,7 @@ class Check {
     section([&] { checkLog(); });
     section([&] { checkShipFiles(); });
     section([&] { checkConfigurationValues(); });
+    section([&] { checkSpecialCodes(); });
     bool runs = turn_["completed"].get<bool>();
     judgeByTheTurn(runs);
     // In the order in which a turn first uses them.
@@ -380,6 +383,20 @@ class Check {
     }
     checkJumpHull();
     checkCountsAboveLimit();
+  }
+
+  // The host matches a friendly code that its list does not exempt, so a
+  // planet ordering a building could be taken for a friend's.
+  void checkSpecialCodes() {
+    std::optional<GameReader::Found> found = game_.find(kSpecialCodesFile);
+    if (!found) return;
+    std::vector<std::string_view> missing = codesMissingFrom(game_.readAll(*found, kLargestSpecialCodesFile),
+                                                             codesActedOn(config_));
+    if (missing.empty()) return;
+    std::string codes;
+    for (std::string_view code : missing) codes += (codes.empty() ? "" : " ") + std::string(code);
+    finding(Level::warning, printable(found->entry) + " lacks codes that a turn acts on, so the host may match "
+                                "them like any other code: " + codes + " (zrvsetup adds them)");
   }
 
   void checkJumpHull() {

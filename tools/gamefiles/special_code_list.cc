@@ -1,0 +1,68 @@
+#include "gamefiles/special_code_list.h"
+
+#include <algorithm>
+#include <string>
+
+#include "platform/platform_conventions.h"
+
+namespace zorvik::tools {
+
+namespace {
+
+constexpr std::size_t kLongestToken = 3;
+
+bool isWhiteSpace(std::uint8_t byte) {
+  return byte == ' ' || byte == '\t' || byte == '\n' || byte == '\r' || byte == '\v' || byte == '\f';
+}
+
+std::vector<std::string> tokensOf(std::span<const std::uint8_t> list) {
+  std::vector<std::string> tokens;
+  std::string token;
+  for (std::uint8_t byte : list) {
+    if (!isWhiteSpace(byte)) {
+      token.push_back(static_cast<char>(byte));
+      continue;
+    }
+    if (!token.empty()) tokens.push_back(std::move(token));
+    token.clear();
+  }
+  if (!token.empty()) tokens.push_back(std::move(token));
+  return tokens;
+}
+
+// A token longer than a code is no token of the list's: it makes nothing special.
+bool covers(const std::string& token, std::string_view code) {
+  return token.size() <= kLongestToken && code.starts_with(token);
+}
+
+}  // namespace
+
+std::vector<std::string_view> codesMissingFrom(std::span<const std::uint8_t> list,
+                                               const std::vector<std::string_view>& codes) {
+  std::vector<std::string> tokens = tokensOf(list);
+  std::vector<std::string_view> missing;
+  for (std::string_view code : codes) {
+    bool covered = std::any_of(tokens.begin(), tokens.end(), [&](const std::string& token) { return covers(token, code); });
+    if (!covered && std::find(missing.begin(), missing.end(), code) == missing.end()) missing.push_back(code);
+  }
+  return missing;
+}
+
+Bytes additionTo(std::span<const std::uint8_t> list, const std::vector<std::string_view>& codes) {
+  Bytes addition;
+  if (codes.empty()) return addition;
+  static constexpr std::string_view kCrLf = "\r\n";
+  bool crLf = std::search(list.begin(), list.end(), kCrLf.begin(), kCrLf.end()) != list.end();
+  bool anyLineEnd = std::find(list.begin(), list.end(), std::uint8_t{'\n'}) != list.end();
+  std::string_view lineEnd = crLf ? kCrLf : anyLineEnd ? std::string_view("\n") : kNativeLineEnd;
+  auto append = [&](std::string_view text) { addition.insert(addition.end(), text.begin(), text.end()); };
+  if (!list.empty() && !isWhiteSpace(list.back())) append(lineEnd);
+  for (std::size_t k = 0; k < codes.size(); ++k) {
+    if (k > 0) append(" ");
+    append(codes[k]);
+  }
+  append(lineEnd);
+  return addition;
+}
+
+}  // namespace zorvik::tools
