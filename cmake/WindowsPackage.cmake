@@ -1,11 +1,9 @@
 # cpack -G ZIP: the programs and a short text for Windows hosts.
 configure_file(${PROJECT_SOURCE_DIR}/packaging/windows/README.TXT.in ${PROJECT_BINARY_DIR}/README.TXT
                NEWLINE_STYLE CRLF)
-# A batch file, as cmd reads it: with CR LF line ends.
+# The batch file for the host's hooks, as cmd reads it: with CR LF line ends.
 configure_file(${PROJECT_SOURCE_DIR}/packaging/windows/zrvturn.bat ${PROJECT_BINARY_DIR}/ZRVTURN.BAT
-               COPYONLY)
-file(READ ${PROJECT_BINARY_DIR}/ZRVTURN.BAT ZORVIK_TURN_BATCH)
-file(CONFIGURE OUTPUT ${PROJECT_BINARY_DIR}/ZRVTURN.BAT CONTENT "${ZORVIK_TURN_BATCH}" @ONLY NEWLINE_STYLE CRLF)
+               @ONLY NEWLINE_STYLE CRLF)
 install(TARGETS zorvik zrvsetup zrvtool RUNTIME DESTINATION .)
 install(FILES ${PROJECT_BINARY_DIR}/README.TXT ${PROJECT_BINARY_DIR}/ZRVTURN.BAT DESTINATION .)
 

@@ -41,8 +41,9 @@ TEST_F(ZrvsetupTest, NewGameGetsEveryStateFileAndTheStarterConfiguration) {
             "ZORVIK.CFG: created with the starter configuration (zrvtool config shows it)\n" +
             inRunsCase("xtrfcode.txt") + ": created with the codes that a turn acts on: " +
                 std::string(kStarterCodes) + "\n");
-  EXPECT_EQ(namesIn(gameDirectory),
-            (std::vector<std::string>{"ZORVIK.CFG", "ZORVIK.DAT", "ZORVIK2.DAT", inRunsCase("xtrfcode.txt")}));
+  std::vector<std::string> names = {"ZORVIK.CFG", "ZORVIK.DAT", "ZORVIK2.DAT", inRunsCase("xtrfcode.txt")};
+  std::sort(names.begin(), names.end());
+  EXPECT_EQ(namesIn(gameDirectory), names);
   EXPECT_EQ(bytesOf("ZORVIK.DAT"), Bytes(6000));
   EXPECT_EQ(bytesOf("ZORVIK2.DAT"), Bytes(1000));
   EXPECT_EQ(bytesOf("ZORVIK.CFG"), starterBytes());

@@ -16,12 +16,12 @@
 #include "gamefiles/tool_failure.h"
 #include "hostfiles/game_folder.h"
 #include "hostfiles/little_endian.h"
+#include "platform/byte_text.h"
 #include "platform/directory_lock.h"
 #include "platform/file_system.h"
 #include "platform/folder.h"
 #include "platform/platform_conventions.h"
 #include "platform/run_failure.h"
-#include "platform/byte_text.h"
 #include "state/configuration_file.h"
 #include "state/friendly_codes.h"
 
@@ -155,7 +155,8 @@ class Setup {
       if (found->size < kConfigurationFileSize) shown += ", the older layout: the next turn upgrades it";
       if (found->size > kConfigurationFileSize) shown += ", more than 50: every turn warns and uses the first 50";
       sayLater(entry, shown + ")");
-      return configFromBytes(reader_.readAll(*found, 1 << 20)).config;
+      // The first 50 bytes are all a turn reads of it.
+      return configFromBytes(reader_.read(*found, 0, kConfigurationFileSize)).config;
     }
     return planSettings(found, entry);
   }
@@ -219,7 +220,7 @@ class Setup {
         file.sync();
         file.close();
         created_ = true;
-        say(entry, "created with the codes that a turn acts on: " + joined(codes));
+        say(entry, "created with the codes that a turn acts on: " + blankSeparated(codes));
       });
       return;
     }
@@ -233,14 +234,8 @@ class Setup {
       file.write(at, addition);
       file.sync();
       file.close();
-      say(entry, "added the codes that a turn acts on: " + joined(missing));
+      say(entry, "added the codes that a turn acts on: " + blankSeparated(missing));
     });
-  }
-
-  static std::string joined(const std::vector<std::string_view>& codes) {
-    std::string text;
-    for (std::string_view code : codes) text += (text.empty() ? "" : " ") + std::string(code);
-    return text;
   }
 
   // A file that is to be changed in place and cannot be opened for writing

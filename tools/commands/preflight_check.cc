@@ -393,10 +393,8 @@ class Check {
     std::vector<std::string_view> missing = codesMissingFrom(game_.readAll(*found, kLargestSpecialCodesFile),
                                                              codesActedOn(config_));
     if (missing.empty()) return;
-    std::string codes;
-    for (std::string_view code : missing) codes += (codes.empty() ? "" : " ") + std::string(code);
     finding(Level::warning, printable(found->entry) + " lacks codes that a turn acts on, so the host may match "
-                                "them like any other code: " + codes + " (zrvsetup adds them)");
+                                "them like any other code: " + blankSeparated(missing) + " (zrvsetup adds them)");
   }
 
   void checkJumpHull() {

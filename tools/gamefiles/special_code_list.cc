@@ -48,6 +48,15 @@ std::vector<std::string_view> codesMissingFrom(std::span<const std::uint8_t> lis
   return missing;
 }
 
+std::string blankSeparated(const std::vector<std::string_view>& codes) {
+  std::string text;
+  for (std::string_view code : codes) {
+    if (!text.empty()) text += ' ';
+    text += code;
+  }
+  return text;
+}
+
 Bytes additionTo(std::span<const std::uint8_t> list, const std::vector<std::string_view>& codes) {
   Bytes addition;
   if (codes.empty()) return addition;
@@ -57,10 +66,7 @@ Bytes additionTo(std::span<const std::uint8_t> list, const std::vector<std::stri
   std::string_view lineEnd = crLf ? kCrLf : anyLineEnd ? std::string_view("\n") : kNativeLineEnd;
   auto append = [&](std::string_view text) { addition.insert(addition.end(), text.begin(), text.end()); };
   if (!list.empty() && !isWhiteSpace(list.back())) append(lineEnd);
-  for (std::size_t k = 0; k < codes.size(); ++k) {
-    if (k > 0) append(" ");
-    append(codes[k]);
-  }
+  append(blankSeparated(codes));
   append(lineEnd);
   return addition;
 }

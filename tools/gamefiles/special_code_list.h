@@ -2,6 +2,7 @@
 
 #include <cstdint>
 #include <span>
+#include <string>
 #include <string_view>
 #include <vector>
 
@@ -19,6 +20,9 @@ inline constexpr std::int64_t kLargestSpecialCodesFile = 1 << 20;
 // The codes, in their order, that no token of list makes special.
 std::vector<std::string_view> codesMissingFrom(std::span<const std::uint8_t> list,
                                                const std::vector<std::string_view>& codes);
+
+// The codes as the list holds them: separated by single blanks.
+std::string blankSeparated(const std::vector<std::string_view>& codes);
 
 // What to append to list so that it holds codes as well: one line of them,
 // separated by blanks, behind a line end where the list does not end in
