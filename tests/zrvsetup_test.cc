@@ -20,7 +20,7 @@ namespace zorvik::testing {
 namespace {
 
 // The codes that a turn with the starter configuration acts on.
-constexpr const char* kStarterCodes = "bst btp bmr bns brf bnu bfp cst ctp cmr cns crf cnu cfp sts STS con noc";
+constexpr const char* kStarterCodes = "bst cst btp ctp bmr cmr bns cns brf crf bnu cnu bfp cfp sts STS con noc";
 
 class ZrvsetupTest : public ToolTest {
  protected:

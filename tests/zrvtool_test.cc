@@ -622,8 +622,8 @@ TEST_F(ZrvtoolTest, SampleInLowerCaseIsSetUpAndPlayedInLowerCase) {
                            inRunsCase("zorvik2.dat") + ": created, 1000 bytes: no robotic factories yet\n" +
                            inRunsCase("zorvik.cfg") +
                            ": created with the starter configuration (zrvtool config shows it)\n" +
-                           inRunsCase("xtrfcode.txt") + ": created with the codes that a turn acts on: bst btp bmr bns brf bnu bfp "
-                           "cst ctp cmr cns crf cnu cfp sts STS con noc\n");
+                           inRunsCase("xtrfcode.txt") + ": created with the codes that a turn acts on: bst cst btp ctp bmr cmr bns "
+                           "cns brf crf bnu cnu bfp cfp sts STS con noc\n");
   ASSERT_EQ(zrvsetup({"--set", "birdmenCloakFreighters=1", "--set", "randomJumpHull=15", fresh}).status, 0);
 
   EXPECT_EQ(runTurnWithTail(fresh), "\n Executing Zorvik!  Parity check: ok.\n\n");

@@ -1,6 +1,6 @@
 #pragma once
 
-#include <array>
+#include <string>
 #include <string_view>
 #include <vector>
 
@@ -8,34 +8,25 @@
 
 namespace zorvik {
 
-// The friendly codes that a turn reads, in one place: the phases compare
-// against these, and the tools tell the host about them.
+// The friendly codes a turn reads, besides the building orders and their
+// confirmations (building_catalogue.h). Codes are compared byte for byte.
+inline constexpr std::string_view kStatusReportCode = "sts";      // on a planet: report this planet
+inline constexpr std::string_view kStatusReportAllCode = "STS";   // on a planet: report all the player's planets
+inline constexpr std::string_view kConfigReportCode = "con";      // on a planet: send the player the configuration
+inline constexpr std::string_view kNoConfigReportCode = "noc";    // on a planet: refuse it, whatever else says con
+inline constexpr std::string_view kCloakCode = "CLK";             // on a ship of the cloaking player
+inline constexpr std::string_view kCloakCodeLowerCase = "clk";
 
-// A building order and the code that replaces it once the building is paid,
-// in the order in which a turn tries them.
-struct BuildingOrderCode {
-  std::string_view order;
-  std::string_view confirmation;
-};
-inline constexpr std::array<BuildingOrderCode, 7> kBuildingOrderCodes{{
-    {"bst", "cst"},
-    {"btp", "ctp"},
-    {"bmr", "cmr"},
-    {"bns", "cns"},
-    {"brf", "crf"},
-    {"bnu", "cnu"},
-    {"bfp", "cfp"},
-}};
+// The one player whose freighters may cloak.
+inline constexpr int kCloakingPlayer = 3;
 
-inline constexpr std::string_view kPlanetReportCode = "sts";      // a report on this planet
-inline constexpr std::string_view kAllPlanetsReportCode = "STS";  // reports on all of the owner's planets
-inline constexpr std::string_view kConfigReportCode = "con";      // the add-on's configuration
-inline constexpr std::string_view kNoConfigReportCode = "noc";    // none, whatever another planet asks
-inline constexpr std::array<std::string_view, 2> kCloakCodes{"CLK", "clk"};
+// Whether a turn with config runs freighter cloaking, and the random jump.
+inline bool cloakingIsOn(const AddonConfig& config) { return config.birdmenCloakFreighters == 1; }
+inline bool randomJumpIsOn(const AddonConfig& config) { return config.randomJumpHull > 0; }
 
-// The codes that a turn with this configuration acts on, each once, in a
-// stable order: the building orders and their confirmations, the reports,
-// and the cloak codes where freighter cloaking is on.
-std::vector<std::string_view> codesActedOn(const AddonConfig& config);
+// The codes a turn with config acts on or writes, in a stable order: each
+// building order that a planet may carry out, followed by its confirmation;
+// sts, STS, con, noc; CLK and clk when freighter cloaking is on.
+std::vector<std::string> codesActedOn(const AddonConfig& config);
 
 }  // namespace zorvik

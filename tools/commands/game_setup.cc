@@ -207,7 +207,7 @@ class Setup {
   // on the same code. The list is only ever appended to: every byte of it
   // stays where it is.
   void planSpecialCodes(const AddonConfig& config) {
-    std::vector<std::string_view> codes = codesActedOn(config);
+    std::vector<std::string> codes = codesActedOn(config);
     std::optional<GameReader::Found> found = existing(kSpecialCodesFile);
     if (!found) {
       steps_.push_back([this, codes] {
@@ -225,7 +225,7 @@ class Setup {
       return;
     }
     Bytes list = reader_.readAll(*found, kLargestSpecialCodesFile);
-    std::vector<std::string_view> missing = codesMissingFrom(list, codes);
+    std::vector<std::string> missing = codesMissingFrom(list, codes);
     if (missing.empty()) return sayLater(found->entry, "holds every code that a turn acts on already");
     requireWritable(*found);
     steps_.push_back([this, entry = found->entry, at = static_cast<std::int64_t>(list.size()),
@@ -259,7 +259,7 @@ class Setup {
   FileSystem files_;
   Folder folder_;
   std::vector<std::function<void()>> steps_;  // the writes and what is said of them, in order
-  std::vector<std::string_view> backedUp_;
+  std::vector<std::string> backedUp_;
   bool created_ = false;
 };
 

@@ -390,7 +390,7 @@ class Check {
   void checkSpecialCodes() {
     std::optional<GameReader::Found> found = game_.find(kSpecialCodesFile);
     if (!found) return;
-    std::vector<std::string_view> missing = codesMissingFrom(game_.readAll(*found, kLargestSpecialCodesFile),
+    std::vector<std::string> missing = codesMissingFrom(game_.readAll(*found, kLargestSpecialCodesFile),
                                                              codesActedOn(config_));
     if (missing.empty()) return;
     finding(Level::warning, printable(found->entry) + " lacks codes that a turn acts on, so the host may match "

@@ -37,27 +37,26 @@ bool covers(const std::string& token, std::string_view code) {
 
 }  // namespace
 
-std::vector<std::string_view> codesMissingFrom(std::span<const std::uint8_t> list,
-                                               const std::vector<std::string_view>& codes) {
+std::vector<std::string> codesMissingFrom(std::span<const std::uint8_t> list, const std::vector<std::string>& codes) {
   std::vector<std::string> tokens = tokensOf(list);
-  std::vector<std::string_view> missing;
-  for (std::string_view code : codes) {
+  std::vector<std::string> missing;
+  for (const std::string& code : codes) {
     bool covered = std::any_of(tokens.begin(), tokens.end(), [&](const std::string& token) { return covers(token, code); });
     if (!covered && std::find(missing.begin(), missing.end(), code) == missing.end()) missing.push_back(code);
   }
   return missing;
 }
 
-std::string blankSeparated(const std::vector<std::string_view>& codes) {
+std::string blankSeparated(const std::vector<std::string>& codes) {
   std::string text;
-  for (std::string_view code : codes) {
+  for (const std::string& code : codes) {
     if (!text.empty()) text += ' ';
     text += code;
   }
   return text;
 }
 
-Bytes additionTo(std::span<const std::uint8_t> list, const std::vector<std::string_view>& codes) {
+Bytes additionTo(std::span<const std::uint8_t> list, const std::vector<std::string>& codes) {
   Bytes addition;
   if (codes.empty()) return addition;
   static constexpr std::string_view kCrLf = "\r\n";

@@ -18,16 +18,15 @@ inline constexpr std::string_view kSpecialCodesFile = "xtrfcode.txt";
 inline constexpr std::int64_t kLargestSpecialCodesFile = 1 << 20;
 
 // The codes, in their order, that no token of list makes special.
-std::vector<std::string_view> codesMissingFrom(std::span<const std::uint8_t> list,
-                                               const std::vector<std::string_view>& codes);
+std::vector<std::string> codesMissingFrom(std::span<const std::uint8_t> list, const std::vector<std::string>& codes);
 
 // The codes as the list holds them: separated by single blanks.
-std::string blankSeparated(const std::vector<std::string_view>& codes);
+std::string blankSeparated(const std::vector<std::string>& codes);
 
 // What to append to list so that it holds codes as well: one line of them,
 // separated by blanks, behind a line end where the list does not end in
 // white space, with the line end the list uses (the platform's in a list
 // that has none).
-Bytes additionTo(std::span<const std::uint8_t> list, const std::vector<std::string_view>& codes);
+Bytes additionTo(std::span<const std::uint8_t> list, const std::vector<std::string>& codes);
 
 }  // namespace zorvik::tools
