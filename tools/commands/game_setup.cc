@@ -231,6 +231,10 @@ class Setup {
     steps_.push_back([this, entry = found->entry, at = static_cast<std::int64_t>(list.size()),
                       addition = additionTo(list, missing), missing] {
       File file = folder_.open(entry);
+      // Another add-on may write the list too: what it added is never overwritten.
+      if (file.size() != at) {
+        throw ToolFailure(file.path() + ": changed while zrvsetup looked at it; run zrvsetup again");
+      }
       file.write(at, addition);
       file.sync();
       file.close();
