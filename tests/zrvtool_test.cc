@@ -504,7 +504,7 @@ TEST_F(ZrvtoolTest, EveryCommandRefusesAMissingDirectoryOrAFile) {
 }
 
 TEST_F(ZrvtoolTest, ArgumentsItDoesNotKnowAreBadUsageThatNamesTheWord) {
-  const std::string commands = "the commands: config, buildings, messages, log, check, turn, sample\n";
+  const std::string commands = "the commands: config, buildings, messages, log, check, turn, guide, sample\n";
   struct Case {
     std::vector<std::string> arguments;
     std::string message;  // the whole first part of stderr, before the usage line
