@@ -3,12 +3,15 @@
 # of the libraries in zrvsetup.exe and zrvtool.exe.
 configure_file(${PROJECT_SOURCE_DIR}/packaging/windows/README.TXT.in ${PROJECT_BINARY_DIR}/README.TXT
                @ONLY NEWLINE_STYLE CRLF)
+# The batch file for the host's hooks, as cmd reads it: with CR LF line ends.
+configure_file(${PROJECT_SOURCE_DIR}/packaging/windows/zrvturn.bat ${PROJECT_BINARY_DIR}/ZRVTURN.BAT
+               @ONLY NEWLINE_STYLE CRLF)
 configure_file(${PROJECT_SOURCE_DIR}/LICENSE ${PROJECT_BINARY_DIR}/LICENSE.TXT @ONLY NEWLINE_STYLE CRLF)
 configure_file(${PROJECT_SOURCE_DIR}/packaging/windows/NOTICES.TXT.in ${PROJECT_BINARY_DIR}/NOTICES.TXT
                @ONLY NEWLINE_STYLE CRLF)
 install(TARGETS zorvik zrvsetup zrvtool RUNTIME DESTINATION .)
-install(FILES ${PROJECT_BINARY_DIR}/README.TXT ${PROJECT_BINARY_DIR}/LICENSE.TXT ${PROJECT_BINARY_DIR}/NOTICES.TXT
-        DESTINATION .)
+install(FILES ${PROJECT_BINARY_DIR}/README.TXT ${PROJECT_BINARY_DIR}/ZRVTURN.BAT ${PROJECT_BINARY_DIR}/LICENSE.TXT
+              ${PROJECT_BINARY_DIR}/NOTICES.TXT DESTINATION .)
 
 # The manual pages as plain text, rendered by the build machine's groff.
 find_program(ZORVIK_GROFF groff)

@@ -136,6 +136,11 @@ TEST_F(CheckTest, EveryWarningAndStopIsNamedAndMatchesWhatTheTurnDoes) {
        "stadiumEffect is 101, which lies outside its sensible range 0 ... 100: happiness never rises past 100"},
       {"cost that pays", [&] { config([](AddonConfig& c) { c.schoolCostMc = -1; }); }, "", "warning",
        "schoolCostMc is -1, which lies outside its sensible range 0 ... 32767: a negative cost pays"},
+      // "c" stands for every confirmation, "con" and "clk"; "stsx" is no code of the list's.
+      {"special codes without some of the turn's",
+       [&] { gamekit::writeBytes(pathOf("xtrfcode.txt"), textBytes("lfm md c bst btp bmr bns brf\nbnu bfp stsx noc CLK\n")); },
+       "", "warning", "xtrfcode.txt lacks codes that a turn acts on, so the host may match them like any other code: "
+       "sts STS (zrvsetup adds them)"},
       {"1213 counts above 99", [&] { counts(1213, 0); }, "", "warning", "1213 counts above 99 (1213 in ZORVIK.DAT, 0 in"},
       {"1214 counts above 99", [&] { counts(1214, 0); }, "", "stop", "1214 counts above 99", 5},
       {"a factory flag tips it over", [&] { counts(1213, 1); }, "", "stop", "1214 counts above 99 (1213 in ZORVIK.DAT, 1 in", 5},

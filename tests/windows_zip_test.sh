@@ -1,7 +1,8 @@
 #!/bin/sh
 # What the Windows zip holds for a Windows host: the three programs, and
-# README.TXT, the manual pages as text, LICENSE.TXT and NOTICES.TXT, every
-# text with CR LF line ends only; README.TXT names zrvtool.exe, a batch file
+# ZRVTURN.BAT, README.TXT, the manual pages as text, LICENSE.TXT and
+# NOTICES.TXT, every text with CR LF line ends only; README.TXT names
+# zrvtool.exe, a batch file
 # for the host's turn, every error number and every field.
 # Usage: tests/windows_zip_test.sh WINDOWS-ZIP
 set -eu
@@ -14,10 +15,10 @@ fail() { echo "windows zip test: $*" >&2; exit 1; }
 (cd "$work" && cmake -E tar xf "$package")
 top=$(find "$work" -mindepth 1 -maxdepth 1 -type d)
 [ -n "$top" ] || fail "the zip has no folder"
-for file in zorvik.exe zrvsetup.exe zrvtool.exe README.TXT ZORVIK.TXT ZRVSETUP.TXT ZRVTOOL.TXT LICENSE.TXT NOTICES.TXT; do
+for file in zorvik.exe zrvsetup.exe zrvtool.exe ZRVTURN.BAT README.TXT ZORVIK.TXT ZRVSETUP.TXT ZRVTOOL.TXT LICENSE.TXT NOTICES.TXT; do
   [ -s "$top/$file" ] || fail "the zip lacks $file"
 done
-for text in "$top"/*.TXT; do
+for text in "$top"/*.TXT "$top"/ZRVTURN.BAT; do
   # Every line ends in CR LF: no LF without a CR before it.
   bare=$(tr -d '\r' <"$text" | wc -l)
   crlf=$(grep -c "$(printf '\r')\$" "$text" || true)
@@ -25,7 +26,7 @@ for text in "$top"/*.TXT; do
   ! LC_ALL=C grep -q '[^[:print:][:space:]]' "$text" || fail "$(basename "$text"): bytes other than plain text"
 done
 readme=$top/README.TXT
-for word in 'zrvtool.exe' 'ZRVSETUP.EXE C:\GAMES\ONE' '@ECHO OFF' 'ZORVIK.EXE C:\GAMES\ONE' 'LICENSE.TXT' 'MIT'; do
+for word in 'zrvtool.exe' 'ZRVSETUP.EXE C:\GAMES\ONE' 'ZRVTURN.BAT "C:\GAMES\ONE"' '@ECHO OFF' 'ZORVIK.EXE C:\GAMES\ONE' 'LICENSE.TXT' 'MIT'; do
   grep -qF "$word" "$readme" || fail "README.TXT does not say $word"
 done
 # Every failure number that a turn can end with, and every field.

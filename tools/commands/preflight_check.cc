@@ -10,6 +10,7 @@
 #include "gamefiles/host_records.h"
 #include "gamefiles/outbox_contents.h"
 #include "gamefiles/printable_text.h"
+#include "gamefiles/special_code_list.h"
 #include "gamefiles/state_contents.h"
 #include "gamefiles/tool_failure.h"
 #include "hostfiles/hull_lookup.h"
@@ -73,6 +74,7 @@ class Check {
     section([&] { checkShipFiles(); });
     section([&] { checkConfigurationValues(); });
     section([&] { checkOwners(); });
+    section([&] { checkSpecialCodes(); });
     bool runs = turn_["completed"].get<bool>();
     judgeByTheTurn(runs);
     // In the order in which a turn first uses them.
@@ -432,6 +434,18 @@ class Check {
   static std::string shownUser(std::uint32_t user) {
     std::string name = userNameOf(user);
     return name.empty() ? "uid " + std::to_string(user) : name;
+  }
+
+  // The host matches a friendly code that its list does not exempt, so a
+  // planet ordering a building could be taken for a friend's.
+  void checkSpecialCodes() {
+    std::optional<GameReader::Found> found = game_.find(kSpecialCodesFile);
+    if (!found) return;
+    std::vector<std::string> missing = codesMissingFrom(game_.readAll(*found, kLargestSpecialCodesFile),
+                                                             codesActedOn(config_));
+    if (missing.empty()) return;
+    finding(Level::warning, printable(found->entry) + " lacks codes that a turn acts on, so the host may match "
+                                "them like any other code: " + blankSeparated(missing) + " (zrvsetup adds them)");
   }
 
   void checkJumpHull() {
