@@ -134,6 +134,10 @@ TEST_F(CheckTest, EveryWarningAndStopIsNamedAndMatchesWhatTheTurnDoes) {
        "cloaking on"},
       {"effect past what it raises", [&] { config([](AddonConfig& c) { c.stadiumEffect = 101; }); }, "", "warning",
        "stadiumEffect is 101, which lies outside its sensible range 0 ... 100: happiness never rises past 100"},
+      {"family planning whose effect wraps",
+       [&] { config([](AddonConfig& c) { c.maximumFamilyPlannings = 3; c.familyPlanningEffect = 12000; }); }, "",
+       "warning", "maximumFamilyPlannings 3 times familyPlanningEffect 12000 passes 32767: on a planet with more "
+       "than 2 centers their effect wraps below 0"},
       {"cost that pays", [&] { config([](AddonConfig& c) { c.schoolCostMc = -1; }); }, "", "warning",
        "schoolCostMc is -1, which lies outside its sensible range 0 ... 32767: a negative cost pays"},
       // "c" stands for every confirmation, "con" and "clk"; "stsx" is no code of the list's.

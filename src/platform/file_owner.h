@@ -21,7 +21,10 @@ std::optional<FileOwner> ownerOf(const std::string& path);
 std::string ownershipText(const std::string& path);
 
 // " (owner root, uid 0, mode 0644)", as a refusal's cause ends, or "".
-std::string ownershipNote(const std::string& path);
+inline std::string ownershipNote(const std::string& path) {
+  std::string owner = ownershipText(path);
+  return owner.empty() ? owner : " (" + owner + ")";
+}
 
 // The user this process acts as; nullopt where users own no files.
 std::optional<std::uint32_t> effectiveUser();

@@ -42,9 +42,4 @@ std::string ownershipText(const std::string& path) {
 
 std::optional<std::uint32_t> effectiveUser() { return static_cast<std::uint32_t>(::geteuid()); }
 
-std::string ownershipNote(const std::string& path) {
-  std::string owner = ownershipText(path);
-  return owner.empty() ? owner : " (" + owner + ")";
-}
-
 }  // namespace zorvik

@@ -9,9 +9,4 @@ std::string ownershipText(const std::string&) { return ""; }
 std::optional<std::uint32_t> effectiveUser() { return std::nullopt; }
 std::string userNameOf(std::uint32_t) { return ""; }
 
-std::string ownershipNote(const std::string& path) {
-  std::string owner = ownershipText(path);
-  return owner.empty() ? owner : " (" + owner + ")";
-}
-
 }  // namespace zorvik

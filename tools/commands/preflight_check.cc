@@ -401,6 +401,7 @@ class Check {
         finding(Level::warning, std::string(field.name) + " is " + std::to_string(value) + ", which " + *why);
       }
     }
+    checkFamilyPlanningProduct();
     checkJumpHull();
     checkCountsAboveLimit();
   }
@@ -446,6 +447,18 @@ class Check {
     if (missing.empty()) return;
     finding(Level::warning, printable(found->entry) + " lacks codes that a turn acts on, so the host may match "
                                 "them like any other code: " + blankSeparated(missing) + " (zrvsetup adds them)");
+  }
+
+  // The centers' effect is their count times the setting, a 16-bit product
+  // that wraps: past 32767 the populations shrink instead.
+  void checkFamilyPlanningProduct() {
+    std::int32_t centers = config_.maximumFamilyPlannings;
+    std::int32_t effect = config_.familyPlanningEffect;
+    if (centers <= 0 || effect <= 0 || centers * effect <= 32767) return;
+    finding(Level::warning, "maximumFamilyPlannings " + std::to_string(centers) + " times familyPlanningEffect " +
+                                std::to_string(effect) + " passes 32767: on a planet with more than " +
+                                std::to_string(32767 / effect) + " centers their effect wraps below 0, and its "
+                                "populations shrink");
   }
 
   void checkJumpHull() {
