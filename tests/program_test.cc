@@ -58,8 +58,7 @@ TEST_F(ProgramTest, FailedRunNamesTheFileOnStandardError) {
   EXPECT_EQ(run.status, 0);
   EXPECT_EQ(run.out, onConsole(std::string(kStartLine) + " Error nr.  76 \n"));
   EXPECT_EQ(run.err.rfind("zorvik: ", 0), 0u) << run.err;
-  EXPECT_NE(run.err.find(missing + kSeparator), std::string::npos) << run.err;
-  EXPECT_TRUE(run.err.ends_with(onConsole(" (error 76)\n"))) << run.err;
+  EXPECT_EQ(run.err, onConsole("zorvik: no such game directory: " + missing + " (error 76)\n"));
   EXPECT_EQ(std::count(run.err.begin(), run.err.end(), '\n'), 1);
   EXPECT_FALSE(std::filesystem::exists(missing));
 }

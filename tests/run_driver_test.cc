@@ -221,12 +221,7 @@ TEST_F(RunDriverTest, MissingGameDirectoryIsErrorSeventySixAndCreatesNothing) {
 
   EXPECT_EQ(namesIn(root), rootBefore);
   EXPECT_TRUE(namesIn(gameDirectory).empty());
-  const std::string& said = diagnostics.text();
-  EXPECT_EQ(said.rfind("zorvik: ", 0), 0u) << said;
-  EXPECT_NE(said.find(missing + kSeparator), std::string::npos) << said;
-  EXPECT_NE(said.find("No such file or directory"), std::string::npos) << said;
-  EXPECT_TRUE(said.ends_with(" (error 76)\n")) << said;
-  EXPECT_EQ(std::count(said.begin(), said.end(), '\n'), 1);
+  EXPECT_EQ(diagnostics.text(), "zorvik: no such game directory: " + missing + " (error 76)\n");
 }
 
 // A damaged data file is kept whatever lies around already: ZORVIK.BAD, the
@@ -466,8 +461,11 @@ TEST_F(RunDriverTest, ExhaustedMemoryIsFailureFourteen) {
   MemoryLessListing memoryLess;
   PlatformServices services{memoryLess, console, diagnostics, clock, random};
 
-  EXPECT_EQ(zorvik::runTurn(services, gameDirectory), 0);
+  TurnOutcome outcome = zorvik::runTurn(services, gameDirectory);
 
+  EXPECT_EQ(outcome.end, TurnEnd::failed);
+  EXPECT_EQ(outcome.failureNumber, 14);
+  EXPECT_EQ(outcome.journalStage, JournalStage::undone);
   EXPECT_EQ(console.text(), std::string(kStartLine) + "ok.\n Error nr.  14 \n");
   EXPECT_FALSE(exists("ZORVIK.LOG"));
   EXPECT_TRUE(diagnostics.text().ends_with(" (error 14)\n" + kUndone)) << diagnostics.text();
@@ -524,8 +522,9 @@ TEST_F(RunDriverTest, AnyOtherExceptionIsInternalErrorFiftyOneAndTheTurnIsUndone
     CapturedConsole said;
     PlatformServices services{faulty, screen, said, clock, random};
 
-    EXPECT_EQ(zorvik::runTurn(services, gameDirectory), 0);
+    TurnOutcome outcome = zorvik::runTurn(services, gameDirectory);
 
+    EXPECT_EQ(outcome.failureNumber, 51);
     EXPECT_EQ(screen.text(), std::string(kStartLine) + "ok.\n Error nr.  51 \n");
     EXPECT_EQ(said.text().rfind("zorvik: internal error", 0), 0u) << said.text();
     if (standard) {

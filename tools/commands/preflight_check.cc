@@ -145,14 +145,9 @@ class Check {
       }
     }
     if (runs) return;
-    // The turn's own line of the failure names the file and the cause.
-    std::string said = turn_.contains("stopReason") ? shownLine(turn_["stopReason"]) : std::string();
-    for (const Json& line : turn_["diagnostics"]) {
-      if (said.empty() || line.get<std::string>().find("(error ") != std::string::npos) said = shownLine(line);
-      if (said.find("(error ") != std::string::npos) break;
-    }
     if (turn_["failureNumber"].is_null()) {
       // The dry run's own words on standard error: the file, then the cause.
+      std::string said = turn_.contains("stopReason") ? shownLine(turn_["stopReason"]) : std::string();
       constexpr std::string_view kOwnPrefix = "zrvtool: ";
       if (said.starts_with(kOwnPrefix)) {
         finding(Level::stop, said.substr(kOwnPrefix.size()));
@@ -160,8 +155,10 @@ class Check {
         finding(Level::stop, "the turn stops at its parity check of ZORVIK.DAT" + (said.empty() ? "" : ": " + said));
       }
     } else {
+      // The turn's own words: the file and the cause.
+      std::string cause = turn_["failureCause"].is_null() ? std::string() : shownLine(turn_["failureCause"]);
       finding(Level::stop, "the turn ends with failure " + std::to_string(turn_["failureNumber"].get<int>()) +
-                               (said.empty() ? "" : ": " + said));
+                               (cause.empty() ? "" : ": " + cause));
     }
     // The turn's own words are on standard error already.
     findings_.back()["turn"] = true;
