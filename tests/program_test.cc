@@ -63,6 +63,34 @@ TEST_F(ProgramTest, FailedRunNamesTheFileOnStandardError) {
   EXPECT_FALSE(std::filesystem::exists(missing));
 }
 
+TEST_F(ProgramTest, HelpAndVersionAreAnsweredWhereNoGameHasTheirName) {
+  std::string empty = folder("empty");
+  std::filesystem::create_directory(empty);
+
+  Finished version = runProgram({"--version"}, empty);
+  Finished help = runProgram({"--help"}, empty);
+
+  EXPECT_EQ(version.status, 0);
+  EXPECT_EQ(version.out, onConsole("zorvik (Zorvik) " ZORVIK_VERSION "\n"));
+  EXPECT_EQ(version.err, "");
+  EXPECT_EQ(help.status, 0);
+  EXPECT_TRUE(help.out.starts_with(onConsole("Usage: zorvik [GAMEDIR]\n"))) << help.out;
+  EXPECT_NE(help.out.find("zrvtool run GAMEDIR"), std::string::npos) << help.out;
+  EXPECT_EQ(help.err, "");
+  EXPECT_TRUE(std::filesystem::is_empty(empty));
+
+  // Anything else is a game directory, as ever.
+  Finished more = runProgram({"--help", "me"}, empty);
+  EXPECT_EQ(more.out, onConsole(std::string(kStartLine) + " Error nr.  76 \n"));
+  EXPECT_TRUE(std::filesystem::is_empty(empty));
+
+  // A game may be named so, and is then played.
+  std::filesystem::copy(gameDirectory, empty + inRunsCase("--help"));
+  Finished played = runProgram({"--help"}, empty);
+  EXPECT_EQ(played.out, onConsole(std::string(kStartLine) + "ok.\n\n"));
+  EXPECT_TRUE(std::filesystem::exists(empty + inRunsCase("--help") + kSeparator + "ZORVIK.LOG"));
+}
+
 TEST_F(ProgramTest, ExplanationFollowsTheErrorNumberWhenBothStreamsShareOneFile) {
   Finished run = runProgram({root + "nowhere"}, root, Streams::together);
 

@@ -213,6 +213,59 @@ TEST_F(RunDriverTest, TailIsFoldedToCapitalsOnlyWhereNamesIgnoreCase) {
   }
 }
 
+// A caller's hooks come while the run holds the game, so that no other run
+// comes between a look at the game and the turn, or the turn and what the
+// caller then keeps of it.
+TEST_F(RunDriverTest, HooksComeWithTheGameLockedAndARefusalChangesNothing) {
+  placeStadiumOrder();
+  game.writeAll();
+  auto before = snapshotOf(gameDirectory);
+  PlatformServices services{system, console, diagnostics, clock, random};
+  auto lockedNow = [&] {
+    SystemCalls::Result locked = system.lockDirectory(gameDirectory);
+    if (locked.ok()) system.unlock(static_cast<int>(locked.value));
+    return locked.error == EAGAIN;
+  };
+  bool lockedAtAdmission = false;
+
+  TurnOutcome refused = zorvik::runTurn(services, gameDirectory, {[&] {
+                                          lockedAtAdmission = lockedNow();
+                                          return false;
+                                        },
+                                                                   {}});
+
+  EXPECT_TRUE(lockedAtAdmission);
+  EXPECT_EQ(refused.end, TurnEnd::notAdmitted);
+  EXPECT_EQ(refused.journalStage, JournalStage::clean);
+  EXPECT_EQ(snapshotOf(gameDirectory), before);
+  EXPECT_EQ(diagnostics.text(), "");
+
+  std::optional<TurnOutcome> told;
+  bool lockedWhenTold = false;
+  TurnOutcome played = zorvik::runTurn(services, gameDirectory, {[] { return true; }, [&](const TurnOutcome& outcome) {
+                                                                   told = outcome;
+                                                                   lockedWhenTold = lockedNow();
+                                                                 }});
+
+  EXPECT_TRUE(played.completed());
+  EXPECT_EQ(played.actions, 2);
+  EXPECT_EQ(played.messages, 1);
+  EXPECT_EQ(played.journalStage, JournalStage::committed);
+  ASSERT_TRUE(told);
+  EXPECT_TRUE(told->completed());
+  EXPECT_TRUE(lockedWhenTold);
+  EXPECT_TRUE(exists("ZORVIK.LOG"));
+
+  // Only a completed turn is told.
+  std::filesystem::remove(pathOf("PDATA.HST"));
+  told.reset();
+  TurnOutcome failed = zorvik::runTurn(services, gameDirectory, {{}, [&](const TurnOutcome& outcome) { told = outcome; }});
+  EXPECT_EQ(failed.end, TurnEnd::failed);
+  EXPECT_EQ(failed.failureNumber, 53);
+  EXPECT_EQ(failed.failure, "cannot open " + gameDirectory + "PDATA.HST: the host's planet file is missing");
+  EXPECT_FALSE(told);
+}
+
 TEST_F(RunDriverTest, MissingGameDirectoryIsErrorSeventySixAndCreatesNothing) {
   auto rootBefore = namesIn(root);
   std::string missing = root + inRunsCase("nowhere");

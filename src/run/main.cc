@@ -1,10 +1,12 @@
 #include <cstdio>
 #include <memory>
 #include <optional>
+#include <string_view>
 
 #include "platform/clock.h"
 #include "platform/console.h"
 #include "platform/native_process.h"
+#include "platform/platform_conventions.h"
 #include "platform/random_source.h"
 #include "platform/process_setup.h"
 #include "run/command_words.h"
@@ -21,6 +23,17 @@ constexpr const char* kHelp =
     "went. For a status a script can test and a dated summary line, use\n"
     "zrvtool run GAMEDIR. See zorvik(1).\n";
 
+// Lines end as the console's do.
+void printLines(std::string_view text) {
+  for (char c : text) {
+    if (c == '\n') {
+      std::fwrite(zorvik::kNativeLineEnd.data(), 1, zorvik::kNativeLineEnd.size(), stdout);
+    } else {
+      std::fputc(c, stdout);
+    }
+  }
+}
+
 }  // namespace
 
 int main(int argc, char** argv) {
@@ -28,7 +41,7 @@ int main(int argc, char** argv) {
   std::unique_ptr<zorvik::SystemCalls> system = zorvik::native::systemCalls();
   std::string tail = zorvik::native::commandTail(argc, argv);
   if (std::optional<zorvik::CommandWord> word = zorvik::commandWordOf(tail, *system)) {
-    std::fputs(*word == zorvik::CommandWord::help ? kHelp : "zorvik (Zorvik) " ZORVIK_VERSION "\n", stdout);
+    printLines(*word == zorvik::CommandWord::help ? kHelp : "zorvik (Zorvik) " ZORVIK_VERSION "\n");
     std::fflush(stdout);
     return 0;
   }

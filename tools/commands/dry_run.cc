@@ -9,6 +9,7 @@
 #include "commands/relocated_system_calls.h"
 #include "commands/rights_checked_system_calls.h"
 #include "commands/temporary_folder.h"
+#include "commands/text_sink.h"
 #include "commands/turn_changes.h"
 #include "gamefiles/game_reader.h"
 #include "gamefiles/printable_text.h"
@@ -29,16 +30,6 @@ namespace zorvik::tools {
 namespace fs = std::filesystem;
 
 namespace {
-
-class TextSink : public ConsoleSink {
- public:
-  void write(std::string_view text) override { text_ += text; }
-  void setColour(Colour) override {}
-  const std::string& text() const { return text_; }
-
- private:
-  std::string text_;
-};
 
 // Holds the game's lock while the game is copied, so that no turn changes
 // it half-way; a turn that holds it now is the host's business, not ours.
@@ -69,20 +60,6 @@ std::string replaced(std::string text, const std::string& from, const std::strin
     text.replace(at, from.size(), to);
   }
   return text;
-}
-
-// The lines of a text the turn wrote, split at lineEnd: the console's is the
-// platform's, standard error's a line feed.
-Json linesJson(const std::string& text, std::string_view lineEnd) {
-  Json lines = Json::array();
-  std::size_t start = 0;
-  while (start < text.size()) {
-    std::size_t end = text.find(lineEnd, start);
-    if (end == std::string::npos) end = text.size();
-    lines.push_back(utf8FromBytes(text.substr(start, end - start)));
-    start = end + lineEnd.size();
-  }
-  return lines;
 }
 
 // An absolute form of directory ("" or ending in a separator), resolved

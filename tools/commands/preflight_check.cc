@@ -5,6 +5,7 @@
 #include <filesystem>
 
 #include "commands/journal_verdict.h"
+#include "commands/turn_record.h"
 #include "gamefiles/host_records.h"
 #include "gamefiles/outbox_contents.h"
 #include "gamefiles/printable_text.h"
@@ -453,6 +454,18 @@ void reportCheckStops(const Json& facts, const std::string& directory, std::ostr
     err << "zrvtool: " << (directory.empty() ? std::string(".") : directory) << ": "
         << finding["text"].get<std::string>() << "\n";
   }
+}
+
+void warnOfPlayedTurn(Json& facts, GameReader& game) {
+  std::string text;
+  try {
+    std::optional<TurnRecord> last = readTurnRecord(game);
+    if (!last || last->files != guardedFilesOf(game)) return;
+    text = alreadyPlayedText(*last) + ": zrvtool run refuses another turn on them (zrvtool run --again plays one)";
+  } catch (const ToolFailure& failure) {
+    text = failure.what();
+  }
+  facts["findings"].push_back({{"level", levelName(Level::warning)}, {"text", utf8FromBytes(text)}});
 }
 
 void printCheck(const Json& facts, std::ostream& out) {
