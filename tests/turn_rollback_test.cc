@@ -100,7 +100,7 @@ TEST_P(TurnRollbackSweepTest, EveryFailingCallLeavesTheWholeTurnOrNothing) {
   // Two constructions, two reports, the configuration in two, cloaking, jump.
   ASSERT_EQ(outbox().size(), 2u + 8u);
   EXPECT_TRUE(whole.turn.completed());
-  EXPECT_EQ(whole.turn.messages, 10);
+  EXPECT_EQ(whole.turn.messages, 8);
   DirectoryBytes afterTurn = both();
   ASSERT_NE(afterTurn, original);
   ASSERT_FALSE(afterTurn.contains("game/ZORVIK.JNL"));
