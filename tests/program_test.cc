@@ -85,7 +85,7 @@ TEST_F(ProgramTest, HelpAndVersionAreAnsweredWhereNoGameHasTheirName) {
   EXPECT_TRUE(std::filesystem::is_empty(empty));
 
   // A game may be named so, and is then played.
-  std::filesystem::copy(gameDirectory, empty + inRunsCase("--help"));
+  std::filesystem::copy(gameDirectory.substr(0, gameDirectory.size() - 1), empty + inRunsCase("--help"));
   Finished played = runProgram({"--help"}, empty);
   EXPECT_EQ(played.out, onConsole(std::string(kStartLine) + "ok.\n\n"));
   EXPECT_TRUE(std::filesystem::exists(empty + inRunsCase("--help") + kSeparator + "ZORVIK.LOG"));

@@ -86,6 +86,17 @@ TEST_F(ToolProgramTest, RunTellsTheShellWhetherTheTurnCompleted) {
   EXPECT_EQ(both.status, 1);
   EXPECT_EQ(std::count(both.out.begin(), both.out.end(), '\n'), 2) << both.out;
   EXPECT_NE(both.out.find(": turn complete"), std::string::npos) << both.out;
+
+  // In one file, as the README's recipe keeps them: the console, the
+  // failure's line, then the summary.
+  Finished together = runNamedProgram(ZRVTOOL_BINARY, {"run", root + "nowhere"}, root, Streams::together, {});
+  EXPECT_EQ(together.status, 1);
+  std::string failure = "no such game directory: " + root + "nowhere";
+  EXPECT_TRUE(together.out.starts_with("\n Executing Zorvik!  Parity check:  Error nr.  76 \nzorvik: " + failure +
+                                       " (error 76)\n"))
+      << together.out;
+  EXPECT_TRUE(together.out.ends_with(": turn failed: error 76: " + failure + "\n")) << together.out;
+  EXPECT_EQ(std::count(together.out.begin(), together.out.end(), '\n'), 4) << together.out;
 }
 
 TEST_F(ToolProgramTest, HelpIsHelpAndNeverADirectory) {

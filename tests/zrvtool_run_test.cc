@@ -248,7 +248,7 @@ TEST_F(ZrvtoolRunTest, RecordThatZrvtoolCouldNotHaveWrittenRefusesUntilAgain) {
 TEST_F(ZrvtoolRunTest, SeveralGamesAreEachTriedWithOneSummaryLineAndTheWorstStatus) {
   std::string second = root + inRunsCase("second");
   fs::copy(dir(), second);
-  std::string missing = root + "nowhere";
+  std::string missing = root + inRunsCase("nowhere");
 
   ToolRun run = zrvtool({"run", "--quiet", dir(), missing, second});
 

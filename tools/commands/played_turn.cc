@@ -166,11 +166,15 @@ Json unplayedTurn(const std::string& directory, const std::string& why, ToolServ
           {"summary", utf8FromBytes(now + " " + shown + ": turn not played: " + why)}};
 }
 
-void printPlayedTurn(const Json& facts, bool quiet, std::ostream& out) {
+void printPlayedTurn(const Json& facts, bool quiet, std::ostream& out, std::ostream& err) {
   if (!quiet) {
     for (const Json& line : facts["console"]) out << bytesFromUtf8(line.get<std::string>()) << "\n";
   }
+  out.flush();
+  reportPlayedTurn(facts, err);
+  err.flush();
   out << shownLine(facts["summary"]) << "\n";
+  out.flush();
 }
 
 void reportPlayedTurn(const Json& facts, std::ostream& err) {

@@ -20,10 +20,11 @@ Json playTurn(const std::string& directory, bool again, ToolServices& services);
 // A game that could not be tried at all (the tool's own failure), in the
 // same facts, so that several games still give one summary line each.
 Json unplayedTurn(const std::string& directory, const std::string& why, ToolServices& services);
-// Standard output: the turn's console unless quiet, then the summary line.
-void printPlayedTurn(const Json& facts, bool quiet, std::ostream& out);
-// Standard error: the turn's own lines, as zorvik writes them, then the
-// tool's.
+// The turn's console on out unless quiet, then the turn's own lines on err,
+// as zorvik writes them, and the tool's, then the summary line on out: in
+// that order also where both streams go to one file.
+void printPlayedTurn(const Json& facts, bool quiet, std::ostream& out, std::ostream& err);
+// Only the lines on err, for a run whose standard output is JSON.
 void reportPlayedTurn(const Json& facts, std::ostream& err);
 bool playedTurnCompleted(const Json& facts);
 

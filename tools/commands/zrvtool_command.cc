@@ -75,13 +75,12 @@ int runGames(const ZrvtoolArguments& arguments, const std::vector<std::string>& 
     } catch (const std::exception& failure) {
       facts = unplayedTurn(directory, failure.what(), services);
     }
-    reportPlayedTurn(facts, services.err);
     worst = std::max(worst, playedTurnCompleted(facts) ? kSucceeded : kFailed);
     if (arguments.json) {
+      reportPlayedTurn(facts, services.err);
       all.push_back(facts);
     } else {
-      printPlayedTurn(facts, arguments.quiet, services.out);
-      services.out.flush();
+      printPlayedTurn(facts, arguments.quiet, services.out, services.err);
     }
   }
   if (arguments.json) writeJson(games.size() == 1 ? all[0] : all, services.out);
