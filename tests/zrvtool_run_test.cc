@@ -229,6 +229,13 @@ TEST_F(ZrvtoolRunTest, RecordThatZrvtoolCouldNotHaveWrittenRefusesUntilAgain) {
          return longer;
        }()},
       {"too long", patternBytes(4096)},
+      {"empty", Bytes{}},
+      {"a size past 2^63", [&] {
+         std::string text(record.begin(), record.end());
+         std::size_t at = text.find("PDATA.HST ") + 10;
+         text.replace(at, text.find(' ', at) - at, "99999999999999999999");
+         return Bytes(text.begin(), text.end());
+       }()},
   };
   for (const auto& [label, bytes] : damages) {
     SCOPED_TRACE(label);
