@@ -168,8 +168,9 @@ TEST_F(ZrvtoolRunTest, SecondRunOnTheSameHostFilesIsRefusedUntilTheHostWritesThe
 
   // --again plays all the same, and its turn is the one recorded.
   clock.seconds += 60;
-  ToolRun forced = zrvtool({"run", "--quiet", "--again", dir()});
+  ToolRun forced = zrvtool({"run", "--json", "--again", dir()});
   EXPECT_EQ(forced.status, 0);
+  EXPECT_EQ(forced.json()["lastTurn"], "2024-12-21 12:01:00");
   EXPECT_EQ(zrvtool({"run", "--json", dir()}).json()["lastTurn"], "2024-12-21 12:02:00");
 }
 

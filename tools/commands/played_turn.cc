@@ -90,21 +90,21 @@ Json playTurn(const std::string& directory, bool again, ToolServices& services) 
   std::string refusal;         // why the turn was not admitted
   std::string recordProblem;   // why a completed turn left no record
   TurnHooks hooks;
-  if (!again) {
-    hooks.admit = [&] {
-      try {
-        GameReader game(services.system, gameDirectory);
-        last = readTurnRecord(game);
-        if (!last || last->files != guardedFilesOf(game)) return true;
-        refusal = alreadyPlayedText(*last) + "; zrvtool run --again plays another turn on them";
-      } catch (const ToolFailure& failure) {
-        refusal = failure.what();
-      } catch (const RunFailure& failure) {
-        refusal = failure.what();
-      }
-      return false;
-    };
-  }
+  hooks.admit = [&] {
+    try {
+      GameReader game(services.system, gameDirectory);
+      last = readTurnRecord(game);
+      if (again || !last || last->files != guardedFilesOf(game)) return true;
+      refusal = alreadyPlayedText(*last) + "; zrvtool run --again plays another turn on them";
+    } catch (const ToolFailure& failure) {
+      if (again) return true;
+      refusal = failure.what();
+    } catch (const RunFailure& failure) {
+      if (again) return true;
+      refusal = failure.what();
+    }
+    return false;
+  };
   hooks.completed = [&](const TurnOutcome&) {
     try {
       GameReader game(services.system, gameDirectory);
