@@ -25,7 +25,7 @@ struct ZrvsetupArguments {
 };
 
 struct ZrvtoolArguments {
-  std::string command;  // config, buildings, messages, log, check, run, turn or sample
+  std::string command;  // config, buildings, messages, log, check, run, turn, guide or sample
   std::string directory = ".";
   std::vector<std::string> directories;  // check and run: each game, in order; none is the current directory
   bool json = false;
@@ -34,6 +34,9 @@ struct ZrvtoolArguments {
   std::optional<int> player;          // messages
   std::optional<std::int64_t> last;   // log
   bool lowerCase = false;             // sample
+  std::string format = "text";        // guide
+  std::optional<int> hook;            // guide
+  std::optional<std::string> output;  // guide
 };
 
 // The command lines of both tools, parsed in this one place: --help and
