@@ -26,7 +26,7 @@ namespace {
 bool playRules(zorvik::PlatformServices& services, std::string_view tail) {
   zorvik::RunContext run(services);
   run.game = zorvik::gameFolder(run.files, zorvik::formGameDirectory(tail));
-  if (!zorvik::checkParity(run)) return false;
+  if (zorvik::checkParity(run) != zorvik::ParityStop::none) return false;
   run.buildings.clear();
   run.factories.clear();
   zorvik::runPhases(run);

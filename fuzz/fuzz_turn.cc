@@ -84,8 +84,9 @@ Turn playTurn(const FuzzPlace& place) {
   testing::ScriptedRandom draws;
   draws.draws = {0.25, 0.75, 0.5, 0.125};
   PlatformServices services{calls, screen, said, clock, draws};
-  int status = runTurn(services, place.game);
-  require(status == 0, "the run ended with status " + std::to_string(status));
+  TurnOutcome outcome = runTurn(services, place.game);
+  require((outcome.end == TurnEnd::failed) == says(screen.text(), " Error nr. "),
+          "the run's outcome and its console disagree on whether it failed");
   require(calls.firstEscape().empty(), "the run changed " + calls.firstEscape());
   return {screen.text(), said.text()};
 }

@@ -83,7 +83,7 @@ class DryRunTest : public ToolTest {
 
   // The dry run's facts less what only it has.
   static Json changesOf(Json facts) {
-    for (const char* own : {"completed", "failureNumber", "console", "diagnostics", "recovery", "stopReason"}) facts.erase(own);
+    for (const char* own : {"completed", "failureNumber", "failureCause", "console", "diagnostics", "recovery", "stopReason"}) facts.erase(own);
     return facts;
   }
 

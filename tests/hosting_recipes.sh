@@ -16,7 +16,7 @@ trap 'rm -rf "$scratch"' EXIT
 fail() { echo "hosting recipes: $*" >&2; exit 1; }
 
 # The recipes name the program as the package installs it.
-PATH=$build:$PATH
+PATH=$build:$build/tools:$PATH
 export PATH
 # A blank in every path, as the recipes must quote them.
 work="$scratch/host files"

@@ -304,7 +304,7 @@ TEST_F(CraftedJournalTest, CraftedEntriesEndAsOneTurnOrChangeNothing) {
                      }});
   };
   const std::vector<std::string> strangeNames = {
-      "PLAYER3.RST", "..", "../PDATA.HST", "sub/PDATA.HST", std::string("PDATA.HST\0X", 11),
+      "PLAYER3.RST", "ZORVIK.RUN", "..", "../PDATA.HST", "sub/PDATA.HST", std::string("PDATA.HST\0X", 11),
       "..\\PDATA.HST", "PDATA.HST\\", gameDirectory + "PDATA.HST", "."};
   for (const std::string& name : strangeNames) {
     append("a game file named " + name, entryOf(Kind::touched, Place::game, name));

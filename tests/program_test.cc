@@ -2,6 +2,7 @@
 // through a pipe, standard error, and its exit status.
 #include <filesystem>
 
+#include "run/licence.h"
 #include "support/foundation_helpers.h"
 #include "support/game_test.h"
 #include "support/program_runner.h"
@@ -58,10 +59,37 @@ TEST_F(ProgramTest, FailedRunNamesTheFileOnStandardError) {
   EXPECT_EQ(run.status, 0);
   EXPECT_EQ(run.out, onConsole(std::string(kStartLine) + " Error nr.  76 \n"));
   EXPECT_EQ(run.err.rfind("zorvik: ", 0), 0u) << run.err;
-  EXPECT_NE(run.err.find(missing + kSeparator), std::string::npos) << run.err;
-  EXPECT_TRUE(run.err.ends_with(onConsole(" (error 76)\n"))) << run.err;
+  EXPECT_EQ(run.err, onConsole("zorvik: no such game directory: " + missing + " (error 76)\n"));
   EXPECT_EQ(std::count(run.err.begin(), run.err.end(), '\n'), 1);
   EXPECT_FALSE(std::filesystem::exists(missing));
+}
+
+TEST_F(ProgramTest, HelpAndVersionAreAnsweredWhereNoGameHasTheirName) {
+  std::string empty = folder("empty");
+  std::filesystem::create_directory(empty);
+
+  Finished version = runProgram({"--version"}, empty);
+  Finished help = runProgram({"--help"}, empty);
+
+  EXPECT_EQ(version.status, 0);
+  EXPECT_EQ(version.out, onConsole("zorvik (Zorvik) " ZORVIK_VERSION "\n" + std::string(kLicenceNotice) + "\n"));
+  EXPECT_EQ(version.err, "");
+  EXPECT_EQ(help.status, 0);
+  EXPECT_TRUE(help.out.starts_with(onConsole("Usage: zorvik [GAMEDIR]\n"))) << help.out;
+  EXPECT_NE(help.out.find("zrvtool run GAMEDIR"), std::string::npos) << help.out;
+  EXPECT_EQ(help.err, "");
+  EXPECT_TRUE(std::filesystem::is_empty(empty));
+
+  // Anything else is a game directory, as ever.
+  Finished more = runProgram({"--help", "me"}, empty);
+  EXPECT_EQ(more.out, onConsole(std::string(kStartLine) + " Error nr.  76 \n"));
+  EXPECT_TRUE(std::filesystem::is_empty(empty));
+
+  // A game may be named so, and is then played.
+  std::filesystem::copy(gameDirectory.substr(0, gameDirectory.size() - 1), empty + inRunsCase("--help"));
+  Finished played = runProgram({"--help"}, empty);
+  EXPECT_EQ(played.out, onConsole(std::string(kStartLine) + "ok.\n\n"));
+  EXPECT_TRUE(std::filesystem::exists(empty + inRunsCase("--help") + kSeparator + "ZORVIK.LOG"));
 }
 
 TEST_F(ProgramTest, ExplanationFollowsTheErrorNumberWhenBothStreamsShareOneFile) {

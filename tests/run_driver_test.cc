@@ -214,6 +214,59 @@ TEST_F(RunDriverTest, TailIsFoldedToCapitalsOnlyWhereNamesIgnoreCase) {
   }
 }
 
+// A caller's hooks come while the run holds the game, so that no other run
+// comes between a look at the game and the turn, or the turn and what the
+// caller then keeps of it.
+TEST_F(RunDriverTest, HooksComeWithTheGameLockedAndARefusalChangesNothing) {
+  placeStadiumOrder();
+  game.writeAll();
+  auto before = snapshotOf(gameDirectory);
+  PlatformServices services{system, console, diagnostics, clock, random};
+  auto lockedNow = [&] {
+    SystemCalls::Result locked = system.lockDirectory(gameDirectory);
+    if (locked.ok()) system.unlock(static_cast<int>(locked.value));
+    return locked.error == EAGAIN;
+  };
+  bool lockedAtAdmission = false;
+
+  TurnOutcome refused = zorvik::runTurn(services, gameDirectory, {[&] {
+                                          lockedAtAdmission = lockedNow();
+                                          return false;
+                                        },
+                                                                   {}});
+
+  EXPECT_TRUE(lockedAtAdmission);
+  EXPECT_EQ(refused.end, TurnEnd::notAdmitted);
+  EXPECT_EQ(refused.journalStage, JournalStage::clean);
+  EXPECT_EQ(snapshotOf(gameDirectory), before);
+  EXPECT_EQ(diagnostics.text(), "");
+
+  std::optional<TurnOutcome> told;
+  bool lockedWhenTold = false;
+  TurnOutcome played = zorvik::runTurn(services, gameDirectory, {[] { return true; }, [&](const TurnOutcome& outcome) {
+                                                                   told = outcome;
+                                                                   lockedWhenTold = lockedNow();
+                                                                 }});
+
+  EXPECT_TRUE(played.completed());
+  EXPECT_EQ(played.actions, 2);
+  EXPECT_EQ(played.messages, 1);
+  EXPECT_EQ(played.journalStage, JournalStage::committed);
+  ASSERT_TRUE(told);
+  EXPECT_TRUE(told->completed());
+  EXPECT_TRUE(lockedWhenTold);
+  EXPECT_TRUE(exists("ZORVIK.LOG"));
+
+  // Only a completed turn is told.
+  std::filesystem::remove(pathOf("PDATA.HST"));
+  told.reset();
+  TurnOutcome failed = zorvik::runTurn(services, gameDirectory, {{}, [&](const TurnOutcome& outcome) { told = outcome; }});
+  EXPECT_EQ(failed.end, TurnEnd::failed);
+  EXPECT_EQ(failed.failureNumber, 53);
+  EXPECT_EQ(failed.failure, "cannot open " + gameDirectory + "PDATA.HST: the host's planet file is missing");
+  EXPECT_FALSE(told);
+}
+
 TEST_F(RunDriverTest, MissingGameDirectoryIsErrorSeventySixAndCreatesNothing) {
   auto rootBefore = namesIn(root);
   std::string missing = root + inRunsCase("nowhere");
@@ -222,12 +275,7 @@ TEST_F(RunDriverTest, MissingGameDirectoryIsErrorSeventySixAndCreatesNothing) {
 
   EXPECT_EQ(namesIn(root), rootBefore);
   EXPECT_TRUE(namesIn(gameDirectory).empty());
-  const std::string& said = diagnostics.text();
-  EXPECT_EQ(said.rfind("zorvik: ", 0), 0u) << said;
-  EXPECT_NE(said.find(missing + kSeparator), std::string::npos) << said;
-  EXPECT_NE(said.find("No such file or directory"), std::string::npos) << said;
-  EXPECT_TRUE(said.ends_with(" (error 76)\n")) << said;
-  EXPECT_EQ(std::count(said.begin(), said.end(), '\n'), 1);
+  EXPECT_EQ(diagnostics.text(), "zorvik: no such game directory: " + missing + " (error 76)\n");
 }
 
 // A damaged data file is kept whatever lies around already: ZORVIK.BAD, the
@@ -467,8 +515,11 @@ TEST_F(RunDriverTest, ExhaustedMemoryIsFailureFourteen) {
   MemoryLessListing memoryLess;
   PlatformServices services{memoryLess, console, diagnostics, clock, random};
 
-  EXPECT_EQ(zorvik::runTurn(services, gameDirectory), 0);
+  TurnOutcome outcome = zorvik::runTurn(services, gameDirectory);
 
+  EXPECT_EQ(outcome.end, TurnEnd::failed);
+  EXPECT_EQ(outcome.failureNumber, 14);
+  EXPECT_EQ(outcome.journalStage, JournalStage::undone);
   EXPECT_EQ(console.text(), std::string(kStartLine) + "ok.\n Error nr.  14 \n");
   EXPECT_FALSE(exists("ZORVIK.LOG"));
   EXPECT_TRUE(diagnostics.text().ends_with(" (error 14)\n" + kUndone)) << diagnostics.text();
@@ -525,8 +576,9 @@ TEST_F(RunDriverTest, AnyOtherExceptionIsInternalErrorFiftyOneAndTheTurnIsUndone
     CapturedConsole said;
     PlatformServices services{faulty, screen, said, clock, random};
 
-    EXPECT_EQ(zorvik::runTurn(services, gameDirectory), 0);
+    TurnOutcome outcome = zorvik::runTurn(services, gameDirectory);
 
+    EXPECT_EQ(outcome.failureNumber, 51);
     EXPECT_EQ(screen.text(), std::string(kStartLine) + "ok.\n Error nr.  51 \n");
     EXPECT_EQ(said.text().rfind("zorvik: internal error", 0), 0u) << said.text();
     if (standard) {

@@ -67,8 +67,37 @@ TEST_F(ToolProgramTest, ExitStatusesReachTheShell) {
 
   Ended missing = run(ZRVTOOL_BINARY, {"messages", root + "nowhere"}, root);
   EXPECT_EQ(missing.status, 1);
-  EXPECT_EQ(missing.err, "zrvtool: " + root + "nowhere: no such directory\n");
+  EXPECT_EQ(missing.err, "zrvtool: no such game directory: " + root + "nowhere\n");
   EXPECT_EQ(missing.out, "");
+}
+
+TEST_F(ToolProgramTest, RunTellsTheShellWhetherTheTurnCompleted) {
+  game.writeAll();
+  std::string shown = gameDirectory.substr(0, gameDirectory.size() - 1);
+
+  Ended first = run(ZRVTOOL_BINARY, {"run", "--quiet", gameDirectory}, root);
+  Ended second = run(ZRVTOOL_BINARY, {"run", "--quiet", gameDirectory}, root);
+  Ended both = run(ZRVTOOL_BINARY, {"run", "--quiet", "--again", gameDirectory, root + "nowhere"}, root);
+
+  EXPECT_EQ(first.status, 0);
+  EXPECT_TRUE(first.out.ends_with(" " + shown + ": turn complete, 0 actions, 0 messages\n")) << first.out;
+  EXPECT_EQ(std::count(first.out.begin(), first.out.end(), '\n'), 1);
+  EXPECT_EQ(second.status, 1);
+  EXPECT_NE(second.out.find(": turn not played: a turn already ran on these host files"), std::string::npos);
+  EXPECT_EQ(both.status, 1);
+  EXPECT_EQ(std::count(both.out.begin(), both.out.end(), '\n'), 2) << both.out;
+  EXPECT_NE(both.out.find(": turn complete"), std::string::npos) << both.out;
+
+  // In one file, as the README's recipe keeps them: the console, the
+  // failure's line, then the summary.
+  Finished together = runNamedProgram(ZRVTOOL_BINARY, {"run", root + "nowhere"}, root, Streams::together, {});
+  EXPECT_EQ(together.status, 1);
+  std::string failure = "no such game directory: " + root + "nowhere";
+  EXPECT_TRUE(together.out.starts_with("\n Executing Zorvik!  Parity check:  Error nr.  76 \nzorvik: " + failure +
+                                       " (error 76)\n"))
+      << together.out;
+  EXPECT_TRUE(together.out.ends_with(": turn failed: error 76: " + failure + "\n")) << together.out;
+  EXPECT_EQ(std::count(together.out.begin(), together.out.end(), '\n'), 4) << together.out;
 }
 
 TEST_F(ToolProgramTest, HelpIsHelpAndNeverADirectory) {

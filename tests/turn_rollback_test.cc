@@ -46,6 +46,7 @@ int TurnRollbackTest::sweep(std::size_t calls, const Outcome& whole, const Direc
 
         if (outcome.console == whole.console) {
           // The rights fallback, or an unlock after the end, took the fault.
+          EXPECT_TRUE(outcome.turn.completed());
           EXPECT_EQ(differences(both(), afterTurn), "");
           continue;
         }
@@ -53,6 +54,10 @@ int TurnRollbackTest::sweep(std::size_t calls, const Outcome& whole, const Direc
         bool shown = outcome.console.ends_with(" Error nr.  " + number + " \n") ||
                      outcome.console.ends_with(" Error nr.  75 \n");
         EXPECT_TRUE(shown);
+        // What the tools read of the run is what its console shows.
+        EXPECT_EQ(outcome.turn.end, TurnEnd::failed);
+        EXPECT_TRUE(outcome.console.ends_with(" Error nr.  " + std::to_string(outcome.turn.failureNumber) + " \n"));
+        EXPECT_FALSE(outcome.turn.failure.empty());
         if (outcome.diagnostics.find(kCompleteAnyway) != std::string::npos) {
           EXPECT_EQ(differences(both(), afterTurn), "");
           continue;
@@ -94,6 +99,8 @@ TEST_P(TurnRollbackSweepTest, EveryFailingCallLeavesTheWholeTurnOrNothing) {
   ASSERT_TRUE(whole.diagnostics.empty()) << whole.diagnostics;
   // Two constructions, two reports, the configuration in two, cloaking, jump.
   ASSERT_EQ(outbox().size(), 2u + 8u);
+  EXPECT_TRUE(whole.turn.completed());
+  EXPECT_EQ(whole.turn.messages, 8);
   DirectoryBytes afterTurn = both();
   ASSERT_NE(afterTurn, original);
   ASSERT_FALSE(afterTurn.contains("game/ZORVIK.JNL"));

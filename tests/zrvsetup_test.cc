@@ -372,7 +372,7 @@ TEST_F(ZrvsetupTest, DirectoryThatIsMissingOrAFileIsAFailureAndNothingIsCreated)
     std::string message;
   };
   const std::vector<Case> cases = {
-      {root + "no such game", "zrvsetup: " + root + "no such game: no such directory\n"},
+      {root + "no such game", "zrvsetup: no such game directory: " + root + "no such game\n"},
       {root + "a file", "zrvsetup: " + root + "a file: not a directory\n"},
   };
   for (const Case& c : cases) {

@@ -536,19 +536,20 @@ TEST_F(ZrvtoolTest, EveryCommandRefusesAMissingDirectoryOrAFile) {
     SCOPED_TRACE(command);
     std::vector<std::string> arguments{command};
     if (std::string(command) == "turn") arguments.push_back("--dry-run");
-    for (auto [where, said] : {std::pair{root + "nowhere", "no such directory"}, std::pair{root + "a file", "not a directory"}}) {
+    for (auto [where, said] : {std::pair{root + "nowhere", "no such game directory: " + root + "nowhere"},
+                               std::pair{root + "a file", root + "a file: not a directory"}}) {
       arguments.push_back(where);
       ToolRun run = zrvtool(arguments);
       arguments.pop_back();
       EXPECT_EQ(run.status, 1);
-      EXPECT_EQ(run.err, "zrvtool: " + where + ": " + said + "\n");
+      EXPECT_EQ(run.err, "zrvtool: " + said + "\n");
     }
   }
   EXPECT_FALSE(std::filesystem::exists(root + "nowhere"));
 }
 
 TEST_F(ZrvtoolTest, ArgumentsItDoesNotKnowAreBadUsageThatNamesTheWord) {
-  const std::string commands = "the commands: config, buildings, messages, log, check, turn, guide, sample\n";
+  const std::string commands = "the commands: config, buildings, messages, log, check, run, turn, guide, sample\n";
   struct Case {
     std::vector<std::string> arguments;
     std::string message;  // the whole first part of stderr, before the usage line
@@ -562,7 +563,7 @@ TEST_F(ZrvtoolTest, ArgumentsItDoesNotKnowAreBadUsageThatNamesTheWord) {
       {{"--json", "config", dir()}, "--json goes after the command\n"},
       {{"config", "--bogus", dir()}, "unknown option '--bogus' for config\n"},
       {{"config", "--jsno", dir()}, "unknown option '--jsno' for config; did you mean '--json'?\n"},
-      {{"config", dir(), "extra"}, "unexpected argument 'extra': config takes one directory\n"},
+      {{"config", dir(), "extra"}, "unexpected argument 'extra': config takes one directory (check and run take several)\n"},
       // The option is named, not the directory after it.
       {{"config", "--player", "3", dir()}, "config does not take --player (messages does)\n"},
       {{"check", "--last=3", dir()}, "check does not take --last (log does)\n"},

@@ -93,6 +93,7 @@ void MessageOutbox::send(std::int16_t recipient, std::string_view kindTag, std::
   File texts = game_->open(outbox::kTextFile);
   texts.write(std::int64_t{start} - 1, encoded_);
   texts.close();
+  ++sent_;
 }
 
 }  // namespace zorvik

@@ -41,6 +41,8 @@ class MessageOutbox {
   // Appends one message, "(-" + kindTag + id + ")" + text, for a player
   // 1 … 11; any other recipient gets nothing and no file is touched.
   void send(std::int16_t recipient, std::string_view kindTag, std::int16_t id, std::string_view text);
+  // How many messages this outbox has written.
+  int sent() const { return sent_; }
 
  private:
   struct IndexEnd {
@@ -51,6 +53,7 @@ class MessageOutbox {
 
   const Folder* game_;
   std::optional<IndexEnd> written_;
+  int sent_ = 0;
   // Kept from message to message: a turn may send thousands.
   std::string message_;
   std::vector<std::uint8_t> encoded_;

@@ -13,6 +13,12 @@ DirectoryLock::DirectoryLock(SystemCalls& system, const std::string& directory) 
   if (locked.error == EAGAIN) {
     throw RunFailure(failure::kFileLocked, "cannot lock " + shown + ": another run of zorvik is at work on this game");
   }
+  // The lock is the run's first look at the directory: a mistyped one is
+  // named as what it is, not as a problem with locking. A directory other
+  // than the current one ends in its separator.
+  if (locked.error == ENOENT && !directory.empty()) {
+    throw RunFailure(failure::numberForErrno(locked.error), "no such game directory: " + directory.substr(0, directory.size() - 1));
+  }
   if (!locked.ok()) {
     throw RunFailure(failure::numberForErrno(locked.error), "cannot lock " + shown + ": " + system_.describe(locked.error));
   }

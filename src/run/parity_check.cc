@@ -37,14 +37,14 @@ void moveAside(const Folder& game, const std::string& entry) { game.rename(entry
 
 }  // namespace
 
-bool checkParity(RunContext& run) {
+ParityStop checkParity(RunContext& run) {
   File data = run.game.open("ZORVIK.DAT");
   std::int64_t size = data.size();
   data.close();
   if (size == kBuildingFileSize) {
     run.console.print("ok.");
     run.console.endLine();
-    return true;
+    return ParityStop::none;
   }
 
   run.console.setColour(Colour::red);
@@ -54,7 +54,7 @@ bool checkParity(RunContext& run) {
     run.console.endLine();
     run.console.print(" You must run ZRVSETUP.exe first !");
     run.console.endLine();
-    return false;
+    return ParityStop::notSetUp;
   }
   if (size > 2) {
     run.console.endLine();
@@ -63,7 +63,7 @@ bool checkParity(RunContext& run) {
   }
   moveAside(run.game, std::string(data.name()));
   run.console.endLine();
-  return false;
+  return ParityStop::movedAside;
 }
 
 }  // namespace zorvik

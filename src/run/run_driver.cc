@@ -46,6 +46,16 @@ void reportFailure(RunContext& run, ConsoleSink& diagnostics, int number, std::s
   diagnostics.write(")\n");
 }
 
+// The cause for the caller; a run out of memory keeps none.
+void keepCause(TurnOutcome& outcome, std::string_view detail, std::string_view cause = {}) {
+  try {
+    outcome.failure.assign(detail);
+    outcome.failure.append(cause);
+  } catch (const std::bad_alloc&) {
+    outcome.failure.clear();
+  }
+}
+
 // After the trap: the game goes back to what it was before the run.
 void undoFailedTurn(ChangeJournal& journal, ConsoleSink& diagnostics) {
   JournalStage before = journal.stage();
@@ -91,12 +101,13 @@ void runPhases(RunContext& run) {
   saveBuildingTables(run);
 }
 
-int runTurn(PlatformServices& services, std::string_view tail) {
+TurnOutcome runTurn(PlatformServices& services, std::string_view tail, const TurnHooks& hooks) {
   // The journal's own way to the files, which it is not told of; the run's
   // tells it of every change from its first.
   FileSystem journalFiles(services.system);
   ChangeJournal journal(journalFiles, services.system);
   RunContext run(services, &journal);
+  TurnOutcome outcome;
   run.console.endLine();
   run.console.print(" Executing Zorvik! ");
   run.console.print(" Parity check: ");
@@ -117,8 +128,14 @@ int runTurn(PlatformServices& services, std::string_view tail) {
       services.diagnostics.write("zorvik: an earlier run was cut off in the middle of a turn; the game is put back "
                                  "as it was before that run\n");
     }
+    if (hooks.admit && !hooks.admit()) {
+      outcome.end = TurnEnd::notAdmitted;
+      outcome.journalStage = journal.stage();
+      return outcome;
+    }
     journal.begin(run.game.path(), run.current.path());
-    bool passed = checkParity(run);
+    outcome.parityStop = checkParity(run);
+    bool passed = outcome.parityStop == ParityStop::none;
     if (passed) {
       run.buildings.clear();
       run.factories.clear();
@@ -133,18 +150,34 @@ int runTurn(PlatformServices& services, std::string_view tail) {
       services.diagnostics.write("\n");
     }
     if (passed) run.console.endLine();
-    return 0;
+    outcome.end = passed ? TurnEnd::completed : TurnEnd::stoppedAtParity;
+    outcome.journalStage = journal.stage();
+    outcome.actions = run.journal.actionCount;
+    outcome.messages = run.outbox.sent();
   } catch (const RunFailure& failure) {
     reportFailure(run, services.diagnostics, failure.number(), failure.what());
+    outcome.failureNumber = failure.number();
+    keepCause(outcome, failure.what());
   } catch (const std::bad_alloc&) {
     reportFailure(run, services.diagnostics, failure::kOutOfMemory, "out of memory for texts");
+    outcome.failureNumber = failure::kOutOfMemory;
   } catch (const std::exception& fault) {
     reportFailure(run, services.diagnostics, failure::kInternalError, "internal error: ", fault.what());
+    outcome.failureNumber = failure::kInternalError;
+    keepCause(outcome, "internal error: ", fault.what());
   } catch (...) {
     reportFailure(run, services.diagnostics, failure::kInternalError, "internal error of an unknown kind");
+    outcome.failureNumber = failure::kInternalError;
+    keepCause(outcome, "internal error of an unknown kind");
   }
-  undoFailedTurn(journal, services.diagnostics);
-  return 0;
+  if (outcome.end == TurnEnd::failed) {
+    undoFailedTurn(journal, services.diagnostics);
+    outcome.journalStage = journal.stage();
+    outcome.messages = 0;  // undone with the rest
+    return outcome;
+  }
+  if (outcome.completed() && hooks.completed) hooks.completed(outcome);
+  return outcome;
 }
 
 }  // namespace zorvik

@@ -56,14 +56,12 @@ RunOutcome playBusyTurn(FaultInjectingSystemCalls& calls, const std::string& gam
   ScriptedRandom draws;
   draws.draws.assign(std::begin(kBusyDraws), std::end(kBusyDraws));
   PlatformServices services{calls, screen, said, clock, draws};
-  int status = zorvik::runTurn(services, gameDirectory);
-  return {screen.text(), said.text(), status};
+  TurnOutcome turn = zorvik::runTurn(services, gameDirectory);
+  return {screen.text(), said.text(), turn};
 }
 
 RunOutcome PristineGameTest::turnWith(FaultInjectingSystemCalls& calls) {
-  RunOutcome outcome = playBusyTurn(calls, gameDirectory, currentDirectory, clock);
-  EXPECT_EQ(outcome.status, 0);
-  return outcome;
+  return playBusyTurn(calls, gameDirectory, currentDirectory, clock);
 }
 
 bool PristineGameTest::holds(const DirectoryBytes& files, const std::string& gameEntry) {

@@ -1,5 +1,7 @@
 #pragma once
 
+#include "run/turn_outcome.h"
+
 #include <functional>
 #include <string>
 
@@ -12,7 +14,7 @@ namespace zorvik::testing {
 struct RunOutcome {
   std::string console;
   std::string diagnostics;
-  int status = 0;
+  TurnOutcome turn;
 };
 
 // One busy turn through calls, with the busy game's random draws.

@@ -22,10 +22,12 @@ constexpr std::size_t kShipFileLead = 2;
 constexpr std::size_t kPositionRecordSize = 8;
 constexpr std::size_t kDateLength = 10;
 
+// ZORVIK.RUN is zrvtool run's record of its turn, which no turn writes.
 std::vector<std::string> namesIn(const std::string& directory) {
   std::vector<std::string> names;
   for (const auto& entry : std::filesystem::directory_iterator(directory)) {
-    names.push_back(entry.path().filename().string());
+    std::string name = entry.path().filename().string();
+    if (zorvik::asciiUppered(name) != "ZORVIK.RUN") names.push_back(name);
   }
   std::sort(names.begin(), names.end());
   return names;

@@ -75,7 +75,8 @@ std::optional<std::string> strayProblem(const CLI::App& app, const CLI::App* too
   auto option = std::find_if(strays.begin(), strays.end(), looksLikeOption);
   std::string where = tool == nullptr ? "" : " for " + app.get_name();
   if (option == strays.end()) {
-    return "unexpected argument '" + strays.front() + "': " + app.get_name() + " takes one directory";
+    return "unexpected argument '" + strays.front() + "': " + app.get_name() + " takes one directory" +
+           (tool == nullptr ? "" : " (check and run take several)");
   }
   std::string name = optionName(*option);
   if (tool != nullptr) {
@@ -186,19 +187,26 @@ std::optional<int> parseZrvsetupArguments(const std::vector<std::string>& argume
 std::optional<int> parseZrvtoolArguments(const std::vector<std::string>& arguments, ZrvtoolArguments& parsed,
                                          ToolServices& services) {
   CLI::App app("Looks into a Zorvik game without changing it: its configuration, buildings, outbox and log, a "
-               "check before a turn, a dry run of the next turn, and the players' guide. Also writes the sample "
-               "game.",
+               "check before a turn, a dry run of the next turn, and the players' guide. Also plays a turn for a "
+               "script (run) and writes the sample game.",
                "zrvtool");
   app.set_version_flag("--version", versionLine("zrvtool"), "Show the version and end");
   // Words it does not know are kept, to be named with a better word than CLI11's.
   app.allow_extras();
   bool dryRun = false;  // the one way to run turn, so required
-  auto command = [&](const std::string& name, const std::string& what, bool directoryRequired = false) {
+  enum class Directories { one, required, several };
+  auto command = [&](const std::string& name, const std::string& what, Directories directories = Directories::one) {
     CLI::App* sub = app.add_subcommand(name, what);
-    CLI::Option* directory = sub->add_option(
-        "DIR", parsed.directory,
-        directoryRequired ? "The directory to write into" : "The game directory (default: the current directory)");
-    if (directoryRequired) directory->required();
+    if (directories == Directories::several) {
+      sub->add_option("DIR", parsed.directories,
+                      "The game directories, each tried even when another fails (default: the current directory)");
+    } else {
+      CLI::Option* directory = sub->add_option("DIR", parsed.directory,
+                                               directories == Directories::required
+                                                   ? "The directory to write into"
+                                                   : "The game directory (default: the current directory)");
+      if (directories == Directories::required) directory->required();
+    }
     sub->add_flag("--json", parsed.json, "Print one JSON document with the same facts");
     sub->parse_complete_callback([&parsed, name] { parsed.command = name; });
     return sub;
@@ -215,7 +223,15 @@ std::optional<int> parseZrvtoolArguments(const std::vector<std::string>& argumen
       ->transform(decimalIn(0, 2147483647));
   command("check",
           "Whether the next turn would run: every file it uses, and what a host should know (status 1 when it "
-          "would stop)");
+          "would stop)",
+          Directories::several);
+  CLI::App* run = command("run",
+                          "Play the real turn, as zorvik does, and end with status 0 only when it completed; one "
+                          "summary line per game with the local date and time",
+                          Directories::several);
+  run->add_flag("--quiet", parsed.quiet, "Print only the summary line of each game, not the turn's console");
+  run->add_flag("--again", parsed.again,
+                "Play the turn even when a turn already ran on the host files as they are now");
   command("turn",
           "With --dry-run: run the next turn on a copy and tell what it would change (status 1 when it would stop "
           "before its end)")
@@ -231,7 +247,7 @@ std::optional<int> parseZrvtoolArguments(const std::vector<std::string>& argumen
       ->type_name("1|2")
       ->transform(decimalIn(1, 2));
   guide->add_option("--output", parsed.output, "Write to FILE instead of standard output")->type_name("FILE");
-  command("sample", "Write the sample game's host files into a new or empty DIR", true)
+  command("sample", "Write the sample game's host files into a new or empty DIR", Directories::required)
       ->add_flag("--lower-case", parsed.lowerCase, "Name the files in lower case, as many Linux hosts do");
   return parse(app, arguments, kZrvtoolUsage, services, [&]() -> std::optional<std::string> {
     std::vector<CLI::App*> chosen = app.get_subcommands();

@@ -30,9 +30,12 @@ struct ZrvsetupArguments {
 };
 
 struct ZrvtoolArguments {
-  std::string command;  // config, buildings, messages, log, check, turn, guide or sample
+  std::string command;  // config, buildings, messages, log, check, run, turn, guide or sample
   std::string directory = ".";
+  std::vector<std::string> directories;  // check and run: each game, in order; none is the current directory
   bool json = false;
+  bool quiet = false;                 // run
+  bool again = false;                 // run
   std::optional<int> player;          // messages
   std::optional<std::int64_t> last;   // log
   bool lowerCase = false;             // sample

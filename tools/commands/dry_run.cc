@@ -10,6 +10,7 @@
 #include "commands/relocated_system_calls.h"
 #include "commands/rights_checked_system_calls.h"
 #include "commands/temporary_folder.h"
+#include "commands/text_sink.h"
 #include "commands/turn_changes.h"
 #include "gamefiles/game_reader.h"
 #include "gamefiles/printable_text.h"
@@ -30,18 +31,6 @@ namespace zorvik::tools {
 namespace fs = std::filesystem;
 
 namespace {
-
-constexpr std::string_view kErrorNumber = " Error nr. ";
-
-class TextSink : public ConsoleSink {
- public:
-  void write(std::string_view text) override { text_ += text; }
-  void setColour(Colour) override {}
-  const std::string& text() const { return text_; }
-
- private:
-  std::string text_;
-};
 
 // Holds the game's lock while the game is copied, so that no turn changes
 // it half-way; a turn that holds it now is the host's business, not ours.
@@ -72,34 +61,6 @@ std::string replaced(std::string text, const std::string& from, const std::strin
     text.replace(at, from.size(), to);
   }
   return text;
-}
-
-// The lines of a text the turn wrote, split at lineEnd: the console's is the
-// platform's, standard error's a line feed.
-Json linesJson(const std::string& text, std::string_view lineEnd) {
-  Json lines = Json::array();
-  std::size_t start = 0;
-  while (start < text.size()) {
-    std::size_t end = text.find(lineEnd, start);
-    if (end == std::string::npos) end = text.size();
-    lines.push_back(utf8FromBytes(text.substr(start, end - start)));
-    start = end + lineEnd.size();
-  }
-  return lines;
-}
-
-// The failure number the console shows, if the turn ended in its trap.
-Json failureNumberOf(const std::string& console) {
-  std::size_t at = console.rfind(kErrorNumber);
-  if (at == std::string::npos) return Json();
-  std::size_t digits = at + kErrorNumber.size() + 1;  // past the number's leading blank
-  std::size_t end = console.find(' ', digits);
-  if (end == std::string::npos || end == digits) return Json();
-  try {
-    return std::stoi(console.substr(at + kErrorNumber.size(), end - at - kErrorNumber.size()));
-  } catch (const std::exception&) {
-    return Json();
-  }
 }
 
 // An absolute form of directory ("" or ending in a separator), resolved
@@ -209,7 +170,7 @@ Json dryRunTurn(const std::string& gameDirectory, ToolServices& services) {
   InterruptionGuard::throwIfInterrupted();
 
   PlatformServices turnServices{turnSystems.relocated, console, diagnostics, services.clock, services.random};
-  runTurn(turnServices, copy);
+  TurnOutcome outcome = runTurn(turnServices, copy);
   InterruptionGuard::throwIfInterrupted();
 
   GameReader startReader(services.system, start);
@@ -225,16 +186,18 @@ Json dryRunTurn(const std::string& gameDirectory, ToolServices& services) {
     std::string named = replaced(text, formGameDirectory(copy), gameDirectory);
     return replaced(replaced(named, copy, gameDirectory), currentCopy, currentPath);
   };
-  Json facts = {{"completed", !changes["log"].is_null()},
-                {"failureNumber", failureNumberOf(console.text())},
+  bool failed = outcome.end == TurnEnd::failed;
+  Json facts = {{"completed", outcome.completed()},
+                {"failureNumber", failed ? Json(outcome.failureNumber) : Json()},
+                {"failureCause", failed ? Json(utf8FromBytes(ownNames(outcome.failure))) : Json()},
                 {"console", linesJson(ownNames(console.text()), kNativeLineEnd)},
                 {"diagnostics", linesJson(ownNames(diagnostics.text()), "\n")},
                 {"recovery", recovery}};
   // A parity check that fails says nothing on standard error: say what the
   // console says, with the file's name.
-  if (!facts["completed"].get<bool>() && facts["failureNumber"].is_null() && diagnostics.text().empty()) {
+  if (outcome.end == TurnEnd::stoppedAtParity) {
     std::string shown = game.directory() + "ZORVIK.DAT";
-    bool notSetUp = console.text().find("ZRVSETUP") != std::string::npos;
+    bool notSetUp = outcome.parityStop == ParityStop::notSetUp;
     // A game that has played has lost its tables rather than never had them.
     std::string notSetUpText = gameHistory(startReader).played()
                                    ? "missing or under 2 bytes in a game that has played: put the tables back from a "

@@ -7,6 +7,7 @@
 #include "commands/game_history.h"
 #include "commands/journal_verdict.h"
 #include "commands/jump_hulls.h"
+#include "commands/turn_record.h"
 #include "gamefiles/host_records.h"
 #include "gamefiles/outbox_contents.h"
 #include "gamefiles/printable_text.h"
@@ -157,14 +158,9 @@ class Check {
       }
     }
     if (runs) return;
-    // The turn's own line of the failure names the file and the cause.
-    std::string said = turn_.contains("stopReason") ? shownLine(turn_["stopReason"]) : std::string();
-    for (const Json& line : turn_["diagnostics"]) {
-      if (said.empty() || line.get<std::string>().find("(error ") != std::string::npos) said = shownLine(line);
-      if (said.find("(error ") != std::string::npos) break;
-    }
     if (turn_["failureNumber"].is_null()) {
       // The dry run's own words on standard error: the file, then the cause.
+      std::string said = turn_.contains("stopReason") ? shownLine(turn_["stopReason"]) : std::string();
       constexpr std::string_view kOwnPrefix = "zrvtool: ";
       if (said.starts_with(kOwnPrefix)) {
         finding(Level::stop, said.substr(kOwnPrefix.size()));
@@ -172,8 +168,10 @@ class Check {
         finding(Level::stop, "the turn stops at its parity check of ZORVIK.DAT" + (said.empty() ? "" : ": " + said));
       }
     } else {
+      // The turn's own words: the file and the cause.
+      std::string cause = turn_["failureCause"].is_null() ? std::string() : shownLine(turn_["failureCause"]);
       finding(Level::stop, "the turn ends with failure " + std::to_string(turn_["failureNumber"].get<int>()) +
-                               (said.empty() ? "" : ": " + said));
+                               (cause.empty() ? "" : ": " + cause));
     }
     // The turn's own words are on standard error already.
     findings_.back()["turn"] = true;
@@ -536,6 +534,18 @@ void reportCheckStops(const Json& facts, const std::string& directory, std::ostr
     err << "zrvtool: " << (directory.empty() ? std::string(".") : directory) << ": "
         << finding["text"].get<std::string>() << "\n";
   }
+}
+
+void warnOfPlayedTurn(Json& facts, GameReader& game) {
+  std::string text;
+  try {
+    std::optional<TurnRecord> last = readTurnRecord(game);
+    if (!last || last->files != guardedFilesOf(game)) return;
+    text = alreadyPlayedText(*last) + ": zrvtool run refuses another turn on them (zrvtool run --again plays one)";
+  } catch (const ToolFailure& failure) {
+    text = failure.what();
+  }
+  facts["findings"].push_back({{"level", levelName(Level::warning)}, {"text", utf8FromBytes(text)}});
 }
 
 void printCheck(const Json& facts, std::ostream& out) {

@@ -19,6 +19,10 @@ namespace zorvik::tools {
 // the game's absolute path, ending in a separator.
 Json checkFacts(GameReader& game, GameReader& current, const Json& turn, const std::string& realDirectory);
 void printCheck(const Json& facts, std::ostream& out);
+// Adds check's warning when the host files are as the last completed
+// zrvtool run left them, so that zrvtool run would refuse the next turn,
+// or when its record of that turn cannot be read.
+void warnOfPlayedTurn(Json& facts, GameReader& game);
 // Whether the facts say that a turn would run.
 bool turnWouldRun(const Json& facts);
 // For a turn that would stop: check's own lines marked stop, each with the

@@ -10,6 +10,18 @@ void writeJson(const Json& document, std::ostream& out) {
   out << document.dump(2, ' ', false, Json::error_handler_t::replace) << "\n";
 }
 
+Json linesJson(std::string_view text, std::string_view lineEnd) {
+  Json lines = Json::array();
+  std::size_t start = 0;
+  while (start < text.size()) {
+    std::size_t end = text.find(lineEnd, start);
+    if (end == std::string_view::npos) end = text.size();
+    lines.push_back(utf8FromBytes(text.substr(start, end - start)));
+    start = end + lineEnd.size();
+  }
+  return lines;
+}
+
 std::string formatTable(const std::vector<std::vector<std::string>>& rows, std::string_view alignment) {
   std::vector<std::size_t> widths;
   for (const auto& row : rows) {

@@ -25,6 +25,10 @@ std::string shownText(const Json& text);
 // A line that a program said (on standard error), paths as they are.
 std::string shownLine(const Json& line);
 
+// The lines of a text a turn wrote, split at lineEnd (the console's is the
+// platform's, standard error's a line feed), as JSON texts.
+Json linesJson(std::string_view text, std::string_view lineEnd);
+
 // A message text with its CR line ends as lines: the empty piece after a
 // final CR is no line of its own.
 std::vector<std::string> linesOf(std::string_view text);

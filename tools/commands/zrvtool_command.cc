@@ -1,5 +1,6 @@
 #include "commands/zrvtool_command.h"
 
+#include <algorithm>
 #include <new>
 #include <sstream>
 
@@ -8,6 +9,7 @@
 #include "commands/dry_run.h"
 #include "commands/guide_formats.h"
 #include "commands/output_file.h"
+#include "commands/played_turn.h"
 #include "commands/players_guide.h"
 #include "commands/preflight_check.h"
 #include "commands/sample_game.h"
@@ -15,6 +17,7 @@
 #include "commands/show_config.h"
 #include "commands/show_log.h"
 #include "commands/show_messages.h"
+#include "gamefiles/printable_text.h"
 #include "gamefiles/tool_failure.h"
 #include "platform/run_failure.h"
 
@@ -29,6 +32,21 @@ struct Outcome {
   int status = kSucceeded;
   void (*print)(const Json&, std::ostream&) = nullptr;
 };
+
+// check for one game: the files, the findings and the verdict.
+Outcome checkGame(const std::string& argument, ToolServices& services) {
+  std::string directory = gameDirectoryOf(argument);
+  GameReader game(services.system, directory);
+  // The fallback HULLSPEC.DAT is looked for where zorvik will run.
+  GameReader current(services.system, "");
+  game.requireDirectory();
+  Json turn = dryRunTurn(directory, services);
+  reportDryRunStop(turn, services.err);
+  Json facts = checkFacts(game, current, turn, absoluteDirectory(directory, services.system));
+  warnOfPlayedTurn(facts, game);
+  if (!turnWouldRun(facts)) reportCheckStops(facts, directory, services.err);
+  return {facts, turnWouldRun(facts) ? kSucceeded : kFailed, printCheck};
+}
 
 // The last name of an absolute directory that ends in a separator.
 std::string lastNameOf(const std::string& directory) {
@@ -79,16 +97,71 @@ Outcome runCommand(const ZrvtoolArguments& arguments, ToolServices& services) {
     writeGuide(arguments, game, services);
     return {Json(), kSucceeded, nullptr};
   }
-  if (command == "log") {
-    writeLog(game, arguments.last, arguments.json, services.out);
-    return {Json(), kSucceeded, nullptr};
+  writeLog(game, arguments.last, arguments.json, services.out);
+  return {Json(), kSucceeded, nullptr};
+}
+
+// run: each game in turn, whatever the one before did; one summary line each.
+int runGames(const ZrvtoolArguments& arguments, const std::vector<std::string>& games, ToolServices& services) {
+  Json all = Json::array();
+  int worst = kSucceeded;
+  for (const std::string& directory : games) {
+    Json facts;
+    try {
+      facts = playTurn(directory, arguments.again, services);
+    } catch (const std::exception& failure) {
+      facts = unplayedTurn(directory, failure.what(), services);
+    }
+    worst = std::max(worst, playedTurnCompleted(facts) ? kSucceeded : kFailed);
+    if (arguments.json) {
+      reportPlayedTurn(facts, services.err);
+      all.push_back(facts);
+    } else {
+      printPlayedTurn(facts, arguments.quiet, services.out, services.err);
+    }
   }
-  game.requireDirectory();
-  Json turn = dryRunTurn(directory, services);
-  reportDryRunStop(turn, services.err);
-  Json facts = checkFacts(game, current, turn, absoluteDirectory(directory, services.system));
-  if (!turnWouldRun(facts)) reportCheckStops(facts, directory, services.err);
-  return {facts, turnWouldRun(facts) ? kSucceeded : kFailed, printCheck};
+  if (arguments.json) writeJson(games.size() == 1 ? all[0] : all, services.out);
+  return worst;
+}
+
+// check: each game in turn, whatever the one before did. With several, each
+// report stands under its directory, and a game that cannot be checked at
+// all (its failure is on standard error) still has its line.
+int checkGames(const ZrvtoolArguments& arguments, const std::vector<std::string>& games, ToolServices& services) {
+  bool several = games.size() > 1;
+  Json all = Json::array();
+  int worst = kSucceeded;
+  for (std::size_t k = 0; k < games.size(); ++k) {
+    Json facts;
+    int status = runGuarded("zrvtool", services, [&] {
+      Outcome outcome = checkGame(games[k], services);
+      facts = std::move(outcome.facts);
+      return outcome.status;
+    });
+    worst = std::max(worst, status);
+    if (!several) {
+      if (facts.is_null()) break;
+      if (arguments.json) writeJson(facts, services.out);
+      if (!arguments.json) printCheck(facts, services.out);
+      break;
+    }
+    if (arguments.json) {
+      if (facts.is_null()) facts = {{"turnWouldRun", false}, {"checked", false}};
+      Json named = {{"directory", utf8FromBytes(games[k])}};
+      named.update(facts);
+      all.push_back(std::move(named));
+      continue;
+    }
+    services.out << (k == 0 ? "" : "\n") << games[k] << ":\n";
+    if (facts.is_null()) {
+      services.out << "A turn would stop: the game cannot be checked (see standard error).\n";
+    } else {
+      printCheck(facts, services.out);
+    }
+    services.out.flush();
+  }
+  if (several && arguments.json) writeJson(all, services.out);
+  return worst;
 }
 
 }  // namespace
@@ -96,6 +169,9 @@ Outcome runCommand(const ZrvtoolArguments& arguments, ToolServices& services) {
 int runZrvtool(const std::vector<std::string>& arguments, ToolServices& services) {
   ZrvtoolArguments parsed;
   if (std::optional<int> answered = parseZrvtoolArguments(arguments, parsed, services)) return *answered;
+  std::vector<std::string> games = parsed.directories.empty() ? std::vector<std::string>{"."} : parsed.directories;
+  if (parsed.command == "run") return runGames(parsed, games, services);
+  if (parsed.command == "check") return checkGames(parsed, games, services);
   return runGuarded("zrvtool", services, [&] {
     Outcome outcome = runCommand(parsed, services);
     if (outcome.print && parsed.json) writeJson(outcome.facts, services.out);

@@ -68,7 +68,7 @@ const std::vector<std::string>& GameReader::entries() {
     SystemCalls::Result listed = system_.listDirectory(directory_, names);
     if (!listed.ok()) {
       std::string shown = shownDirectory();
-      if (listed.error == ENOENT) throw ToolFailure(shown + ": no such directory");
+      if (listed.error == ENOENT) throw ToolFailure("no such game directory: " + shown);
       if (listed.error == ENOTDIR) throw ToolFailure(shown + ": not a directory");
       throw ToolFailure(shown + ": cannot list the directory: " + system_.describe(listed.error));
     }
