@@ -33,6 +33,7 @@ if scripts/ensure-packages g++-mingw-w64-x86-64-posix wine64 googletest; then
   cmake --workflow --preset test-windows
   (cd build/windows && cpack -G ZIP >/dev/null)
   tests/turns_under_wine.sh build/ci build/windows/zorvik-windows-x64.zip
+  tests/windows_zip_test.sh build/windows/zorvik-windows-x64.zip
 else
   echo "check: WINDOWS BUILD AND TESTS SKIPPED: mingw-w64 or Wine cannot be installed on this machine"
 fi

@@ -129,8 +129,17 @@ TEST_F(CheckTest, EveryWarningAndStopIsNamedAndMatchesWhatTheTurnDoes) {
        "warning", "more than 50 bytes: every turn shows \" WRONG SIZE ( 52) !\""},
       {"jump hull without ships", [&] { config([](AddonConfig& c) { c.randomJumpHull = 33; }); }, "", "warning",
        "randomJumpHull is 33, but no ship has that hull"},
-      {"switch neither 0 nor 1", [&] { config([](AddonConfig& c) { c.birdmenCloakFreighters = 2; }); }, "", "note",
-       "birdmenCloakFreighters is 2: freighter cloaking is off"},
+      {"switch neither 0 nor 1", [&] { config([](AddonConfig& c) { c.birdmenCloakFreighters = 2; }); }, "", "warning",
+       "birdmenCloakFreighters is 2, which lies outside its sensible range 0 ... 1: only 1 switches freighter "
+       "cloaking on"},
+      {"effect past what it raises", [&] { config([](AddonConfig& c) { c.stadiumEffect = 101; }); }, "", "warning",
+       "stadiumEffect is 101, which lies outside its sensible range 0 ... 100: happiness never rises past 100"},
+      {"family planning whose effect wraps",
+       [&] { config([](AddonConfig& c) { c.maximumFamilyPlannings = 3; c.familyPlanningEffect = 12000; }); }, "",
+       "warning", "maximumFamilyPlannings 3 times familyPlanningEffect 12000 passes 32767: on a planet with more "
+       "than 2 centers their effect wraps below 0"},
+      {"cost that pays", [&] { config([](AddonConfig& c) { c.schoolCostMc = -1; }); }, "", "warning",
+       "schoolCostMc is -1, which lies outside its sensible range 0 ... 32767: a negative cost pays"},
       // "c" stands for every confirmation, "con" and "clk"; "stsx" is no code of the list's.
       {"special codes without some of the turn's",
        [&] { gamekit::writeBytes(pathOf("xtrfcode.txt"), textBytes("lfm md c bst btp bmr bns brf\nbnu bfp stsx noc CLK\n")); },
@@ -167,6 +176,37 @@ TEST_F(CheckTest, EveryWarningAndStopIsNamedAndMatchesWhatTheTurnDoes) {
       {"outbox texts missing", [&] { outbox(2, 2); }, "MESS.TMP", "warning", "missing, though the index lists messages"},
       {"not set up", [&] { std::filesystem::remove(pathOf("ZORVIK.DAT")); }, "ZORVIK.DAT", "stop",
        "the game is not set up"},
+      {"played, its tables lost",
+       [&] {
+         runTurn();
+         std::filesystem::remove(pathOf("ZORVIK.DAT"));
+       },
+       "ZORVIK.DAT", "stop",
+       "the turn stops at its parity check with \"You must run ZRVSETUP.exe first !\"; the game has played "
+       "(ZORVIK.LOG holds entries of played turns, the last of 12-21-2024, and 1 planet carries a building's "
+       "confirmation code (cst 1)), but ZORVIK.DAT is missing"},
+      {"played, its tables lost, the turn's finding",
+       [&] {
+         runTurn();
+         std::filesystem::remove(pathOf("ZORVIK.DAT"));
+       },
+       "", "stop",
+       pathOf("ZORVIK.DAT") + ": the turn stops at its parity check: missing or under 2 bytes in a game that has "
+                              "played: put the tables back from a backup, or start its buildings afresh with "
+                              "zrvsetup --empty-tables"},
+      {"played, its factory table lost",
+       [&] {
+         runTurn();
+         std::filesystem::remove(pathOf("ZORVIK2.DAT"));
+       },
+       "ZORVIK2.DAT", "warning", "missing: the turn creates it with no robotic factory; the game has played"},
+      {"not set up, no planet file",
+       [&] {
+         std::filesystem::remove(pathOf("ZORVIK.DAT"));
+         std::filesystem::remove(pathOf("PDATA.HST"));
+       },
+       "ZORVIK.DAT", "stop", "the game is not set up: the turn stops at its parity check with \"You must run "
+       "ZRVSETUP.exe first !\"; and no PDATA.HST is here, so zrvsetup refuses the directory unless given --without-pdata"},
       {"damaged data file", [&] { gamekit::writeBytes(pathOf("ZORVIK.DAT"), patternBytes(5999)); }, "ZORVIK.DAT",
        "stop", "fails the parity check"},
       // The turn's own finding names the file once, in the tool's words.

@@ -2,6 +2,7 @@
 // through a pipe, standard error, and its exit status.
 #include <filesystem>
 
+#include "run/licence.h"
 #include "support/foundation_helpers.h"
 #include "support/game_test.h"
 #include "support/program_runner.h"
@@ -71,7 +72,7 @@ TEST_F(ProgramTest, HelpAndVersionAreAnsweredWhereNoGameHasTheirName) {
   Finished help = runProgram({"--help"}, empty);
 
   EXPECT_EQ(version.status, 0);
-  EXPECT_EQ(version.out, onConsole("zorvik (Zorvik) " ZORVIK_VERSION "\n"));
+  EXPECT_EQ(version.out, onConsole("zorvik (Zorvik) " ZORVIK_VERSION "\n" + std::string(kLicenceNotice) + "\n"));
   EXPECT_EQ(version.err, "");
   EXPECT_EQ(help.status, 0);
   EXPECT_TRUE(help.out.starts_with(onConsole("Usage: zorvik [GAMEDIR]\n"))) << help.out;

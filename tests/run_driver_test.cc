@@ -12,6 +12,7 @@
 #include <tuple>
 
 #include "platform/console.h"
+#include "platform/file_owner.h"
 #include "run/game_directory.h"
 #include "run/run_driver.h"
 #include "support/foundation_helpers.h"
@@ -409,8 +410,8 @@ TEST_F(RunDriverTest, ReadOnlyDataFileOpensAndFailsOnlyAtItsSave) {
   EXPECT_EQ(bytesOf("PDATA.HST"), planets);
   EXPECT_EQ(gamekit::readFactoryTable(pathOf("ZORVIK2.DAT")).flag(3), 0);
   EXPECT_FALSE(exists("ZORVIK.LOG"));
-  EXPECT_EQ(diagnostics.text(), "zorvik: cannot write " + pathOf("ZORVIK.DAT") +
-                                    ": the file allows reading only (error 75)\n" + kUndone);
+  EXPECT_EQ(diagnostics.text(), "zorvik: cannot write " + pathOf("ZORVIK.DAT") + ": the file allows reading only" +
+                                    ownershipNote(pathOf("ZORVIK.DAT")) + " (error 75)\n" + kUndone);
 }
 
 TEST_F(RunDriverTest, ReadOnlyLongFactoryFileFailsAtItsCutAsAReadOnlyFile) {
@@ -424,8 +425,8 @@ TEST_F(RunDriverTest, ReadOnlyLongFactoryFileFailsAtItsCutAsAReadOnlyFile) {
 
   EXPECT_EQ(bytesOf("ZORVIK2.DAT"), longer);
   EXPECT_FALSE(exists("ZORVIK.LOG"));
-  EXPECT_EQ(diagnostics.text(), "zorvik: cannot shorten " + pathOf("ZORVIK2.DAT") +
-                                    ": the file allows reading only (error 75)\n");
+  EXPECT_EQ(diagnostics.text(), "zorvik: cannot shorten " + pathOf("ZORVIK2.DAT") + ": the file allows reading only" +
+                                    ownershipNote(pathOf("ZORVIK2.DAT")) + " (error 75)\n");
 }
 
 // A game directory on a file system mounted read-only: every open that asks

@@ -13,6 +13,7 @@
 #include <limits>
 #include <map>
 
+#include "run/licence.h"
 #include "support/foundation_helpers.h"
 #include "support/game_test.h"
 #include "support/program_runner_posix.h"
@@ -58,7 +59,7 @@ class ToolProgramTest : public GameTest {
 TEST_F(ToolProgramTest, ExitStatusesReachTheShell) {
   Ended version = run(ZRVSETUP_BINARY, {"--version"}, root);
   EXPECT_EQ(version.status, 0);
-  EXPECT_EQ(version.out, std::string("zrvsetup (Zorvik) ") + ZORVIK_VERSION + "\n");
+  EXPECT_EQ(version.out, std::string("zrvsetup (Zorvik) ") + ZORVIK_VERSION + "\n" + std::string(kLicenceNotice) + "\n");
 
   Ended usage = run(ZRVTOOL_BINARY, {}, root);
   EXPECT_EQ(usage.status, 2);
@@ -287,7 +288,7 @@ TEST_F(ToolProgramTest, LogOfAnySizeIsShownInLittleMemory) {
 
   Streamed json = streamProgram({ZRVTOOL_BINARY, "log", "--json", root});
   EXPECT_EQ(json.status, 0);
-  EXPECT_EQ(json.lines, 5 + 7 * entries);  // a line for each field and brace, and five around them
+  EXPECT_EQ(json.lines, 5 + 8 * entries);  // a line for each field and brace, and five around them
   EXPECT_EQ(json.lastLine, "}");
   EXPECT_GT(json.peakKilobytes, 0);
   EXPECT_LT(json.peakKilobytes, kMostKilobytes);

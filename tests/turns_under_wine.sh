@@ -90,8 +90,10 @@ else
   echo "turns under Wine: ZRVTURN.BAT from AUXHOST1.INI, HULLSPEC.DAT in the root only: $(cat "$work/compared")"
 fi
 
-# The packaged zrvsetup.exe sets up a game of its own, by a quoted path.
+# The packaged zrvsetup.exe sets up a game of its own, by a quoted path,
+# once the host has written its planet file there.
 mkdir "$work/New Game"
+cp "$work/sample/PDATA.HST" "$work/New Game/"
 "$here/scripts/wine-run" "$setup" "$(dos "$work/New Game")" >/dev/null
 head -c 6000 /dev/zero >"$work/zeros"
 if cmp -s "$work/zeros" "$work/New Game/ZORVIK.DAT"; then

@@ -3,8 +3,10 @@
 #include <algorithm>
 #include <cerrno>
 #include <filesystem>
+#include <functional>
 #include <memory>
 
+#include "commands/command_line.h"
 #include "commands/starter_config.h"
 #include "gamefiles/special_code_list.h"
 #include "platform/byte_text.h"
@@ -13,6 +15,7 @@
 #include "platform/platform_conventions.h"
 #include "state/config_fields.h"
 #include "state/configuration_file.h"
+#include "run/licence.h"
 #include "support/foundation_helpers.h"
 #include "support/tool_test.h"
 
@@ -24,6 +27,9 @@ constexpr const char* kStarterCodes = "bst cst btp ctp bmr cmr bns cns brf crf b
 
 class ZrvsetupTest : public ToolTest {
  protected:
+  // A game as the host leaves it before the add-on is set up.
+  ZrvsetupTest() { game.writePlanetFile(); }
+
   Bytes starterBytes() const {
     auto bytes = zorvik::bytesOf(tools::starterConfig());
     return Bytes(bytes.begin(), bytes.end());
@@ -41,7 +47,7 @@ TEST_F(ZrvsetupTest, NewGameGetsEveryStateFileAndTheStarterConfiguration) {
             "ZORVIK.CFG: created with the starter configuration (zrvtool config shows it)\n" +
             inRunsCase("xtrfcode.txt") + ": created with the codes that a turn acts on: " +
                 std::string(kStarterCodes) + "\n");
-  std::vector<std::string> names = {"ZORVIK.CFG", "ZORVIK.DAT", "ZORVIK2.DAT", inRunsCase("xtrfcode.txt")};
+  std::vector<std::string> names = {"PDATA.HST", "ZORVIK.CFG", "ZORVIK.DAT", "ZORVIK2.DAT", inRunsCase("xtrfcode.txt")};
   std::sort(names.begin(), names.end());
   EXPECT_EQ(namesIn(gameDirectory), names);
   EXPECT_EQ(bytesOf("ZORVIK.DAT"), Bytes(6000));
@@ -122,14 +128,14 @@ TEST_F(ZrvsetupTest, SpecialCodesThatCannotBeReadOrWrittenStopItBeforeAnyChange)
   ToolRun directory = zrvsetup({dir()});
   EXPECT_EQ(directory.status, 1);
   EXPECT_NE(directory.err.find("xtrfcode.txt: not a regular file"), std::string::npos) << directory.err;
-  EXPECT_EQ(namesIn(gameDirectory), std::vector<std::string>{"xtrfcode.txt"});
+  EXPECT_EQ(namesIn(gameDirectory), (std::vector<std::string>{"PDATA.HST", "xtrfcode.txt"}));
   std::filesystem::remove(pathOf("xtrfcode.txt"));
 
   gamekit::writeBytes(pathOf("xtrfcode.txt"), Bytes(static_cast<std::size_t>(tools::kLargestSpecialCodesFile) + 1, ' '));
   ToolRun huge = zrvsetup({dir()});
   EXPECT_EQ(huge.status, 1);
   EXPECT_NE(huge.err.find("xtrfcode.txt: 1048577 bytes, more than"), std::string::npos) << huge.err;
-  EXPECT_EQ(namesIn(gameDirectory), std::vector<std::string>{"xtrfcode.txt"});
+  EXPECT_EQ(namesIn(gameDirectory), (std::vector<std::string>{"PDATA.HST", "xtrfcode.txt"}));
 }
 
 TEST_F(ZrvsetupTest, StarterConfigurationMakesEveryBuildingCostAndActWithBothShipRulesOff) {
@@ -201,6 +207,7 @@ TEST_F(ZrvsetupTest, ExistingFilesOfAnySizeAreNeverOverwritten) {
     SCOPED_TRACE(c.label);
     std::filesystem::remove_all(gameDirectory);
     std::filesystem::create_directory(gameDirectory);
+    game.writePlanetFile();
     gamekit::writeBytes(pathOf(c.name), patternBytes(c.size));
 
     ToolRun run = zrvsetup({dir()});
@@ -209,7 +216,7 @@ TEST_F(ZrvsetupTest, ExistingFilesOfAnySizeAreNeverOverwritten) {
     EXPECT_NE((c.status == 0 ? run.out : run.err).find(c.said), std::string::npos) << run.out << run.err;
     EXPECT_EQ(bytesOf(c.name), patternBytes(c.size));
     // The other files are still set up, and no second copy of this one is made.
-    EXPECT_EQ(namesIn(gameDirectory).size(), 4u);
+    EXPECT_EQ(namesIn(gameDirectory).size(), 5u);
   }
 }
 
@@ -223,6 +230,7 @@ TEST_F(ZrvsetupTest, DamagedDataFileIsAFailureThatWritesNothingAtAll) {
     SCOPED_TRACE(settings.size());
     std::filesystem::remove_all(gameDirectory);
     std::filesystem::create_directory(gameDirectory);
+    game.writePlanetFile();
     gamekit::writeBytes(pathOf("ZORVIK.DAT"), patternBytes(5999));
     if (!settings.empty()) gamekit::writeBytes(pathOf("ZORVIK.CFG"), int16Bytes(std::vector<std::int16_t>(20, 4)));
     auto before = snapshotOf(gameDirectory);
@@ -250,7 +258,7 @@ TEST_F(ZrvsetupTest, ConfigurationThatCannotBeWrittenIsFoundBeforeAnyOtherFileIs
   EXPECT_EQ(run.out, "");
   EXPECT_EQ(run.err, "zrvsetup: " + gameDirectory + "ZORVIK.CFG: cannot open for writing: " +
                          system.describe(EACCES) + "\n");
-  EXPECT_EQ(namesIn(gameDirectory), std::vector<std::string>{"ZORVIK.CFG"});
+  EXPECT_EQ(namesIn(gameDirectory), (std::vector<std::string>{"PDATA.HST", "ZORVIK.CFG"}));
   EXPECT_EQ(bytesOf("ZORVIK.CFG"), starterBytes());
 }
 
@@ -275,17 +283,16 @@ TEST_F(ZrvsetupTest, EmptyFilesLeftByAnEarlyTurnCountAsMissing) {
 TEST_F(ZrvsetupTest, SettingsChangeOnlyTheirFieldsByName) {
   zrvsetup({dir()});
 
-  ToolRun run = zrvsetup({"--set", "stadiumCostMc=1234", "--set", "randomJumpHull=-7", "--set", "stadiumEffect=+9", dir()});
+  ToolRun run = zrvsetup({"--set", "stadiumCostMc=1234", "--set", "randomJumpHull=0", "--set", "stadiumEffect=+9", dir()});
 
   EXPECT_EQ(run.status, 0) << run.err;
   EXPECT_NE(run.out.find("ZORVIK.CFG: stadiumCostMc 400 -> 1234\n"
-                         "ZORVIK.CFG: randomJumpHull 0 -> -7\n"
+                         "ZORVIK.CFG: randomJumpHull 0 -> 0\n"
                          "ZORVIK.CFG: stadiumEffect 3 -> 9\n"),
             std::string::npos)
       << run.out;
   AddonConfig expected = tools::starterConfig();
   expected.stadiumCostMc = 1234;
-  expected.randomJumpHull = -7;
   expected.stadiumEffect = 9;
   auto bytes = zorvik::bytesOf(expected);
   EXPECT_EQ(bytesOf("ZORVIK.CFG"), Bytes(bytes.begin(), bytes.end()));
@@ -295,7 +302,7 @@ TEST_F(ZrvsetupTest, SettingAnOlderConfigurationUpgradesItAsATurnWould) {
   Bytes old = int16Bytes({1, 2, 3, 4, 5, 6, 7, 8, 9, 10, 11, 12, 13, 14, 15, 16, 17, 18, 19, 20});
   gamekit::writeBytes(pathOf("ZORVIK.CFG"), old);
 
-  ToolRun run = zrvsetup({"--set", "schoolEffect=77", dir()});
+  ToolRun run = zrvsetup({"--set", "schoolEffect=7", dir()});
 
   EXPECT_EQ(run.status, 0) << run.err;
   // Said once, as done: not also "left as it is".
@@ -303,7 +310,7 @@ TEST_F(ZrvsetupTest, SettingAnOlderConfigurationUpgradesItAsATurnWould) {
             "ZORVIK.DAT: created, 6000 bytes: no buildings yet\n"
             "ZORVIK2.DAT: created, 1000 bytes: no robotic factories yet\n"
             "ZORVIK.CFG: upgraded from the older layout of 40 bytes, as a turn would\n"
-            "ZORVIK.CFG: schoolEffect 12 -> 77\n" +
+            "ZORVIK.CFG: schoolEffect 12 -> 7\n" +
             inRunsCase("xtrfcode.txt") + ": created with the codes that a turn acts on: " +
                 std::string(kStarterCodes) + "\n");
   Bytes set = bytesOf("ZORVIK.CFG");
@@ -312,7 +319,7 @@ TEST_F(ZrvsetupTest, SettingAnOlderConfigurationUpgradesItAsATurnWould) {
   gamekit::writeBytes(pathOf("ZORVIK.CFG"), old);
   readConfiguration(context());
   Bytes upgraded = bytesOf("ZORVIK.CFG");
-  upgraded[offsetOf(*findConfigField("schoolEffect"))] = 77;
+  upgraded[offsetOf(*findConfigField("schoolEffect"))] = 7;
   EXPECT_EQ(set, upgraded);
 }
 
@@ -322,15 +329,18 @@ TEST_F(ZrvsetupTest, WrongArgumentsAreBadUsageAndWriteNothing) {
     std::string message;
   };
   const std::vector<Case> cases = {
-      {{"--set", "stadiumCost=5"}, "no configuration field is called 'stadiumCost'; the fields are: stadiumCostSupplies, "
-                                   "stadiumCostMc, stadiumEffect,"},
+      {{"--set", "bogus=5"}, "no configuration field is called 'bogus'; the fields are: stadiumCostSupplies, "
+                             "stadiumCostMc, stadiumEffect,"},
+      {{"--set", "stadiumCostMC=5"}, "no configuration field is called 'stadiumCostMC'; did you mean 'stadiumCostMc'?\n"},
+      {{"--set", "stadiumEfect=5"}, "no configuration field is called 'stadiumEfect'; did you mean 'stadiumEffect'?\n"},
+      {{"--set", "stadiumCostMc", "800"}, "zrvsetup: use --set stadiumCostMc=800, not --set stadiumCostMc 800\n"},
       {{"--set", "stadiumCostMc=32768"}, "the value of stadiumCostMc must lie in -32768 ... 32767, not 32768"},
       {{"--set", "stadiumCostMc=-32769"}, "the value of stadiumCostMc must lie in -32768 ... 32767, not -32769"},
       {{"--set", "stadiumCostMc=99999999999999999999"}, "must lie in -32768 ... 32767"},
       {{"--set", "stadiumCostMc=12a"}, "the value of stadiumCostMc must be a whole number, not '12a'"},
       {{"--set", "stadiumCostMc="}, "must be a whole number, not ''"},
       {{"--set", "stadiumCostMc=+-3"}, "must be a whole number, not '+-3'"},
-      {{"--set", "stadiumCostMc"}, "--set takes NAME=VALUE, not 'stadiumCostMc'"},
+      {{"--set", "stadiumCostMc"}, "use --set stadiumCostMc=VALUE, not --set stadiumCostMc"},
       {{"--force"}, "--force requires --reset"},
       {{"--bogus"}, "zrvsetup: unknown option '--bogus'\n"},
       {{"-V"}, "zrvsetup: unknown option '-V'; did you mean '--version'?\n"},
@@ -350,10 +360,8 @@ TEST_F(ZrvsetupTest, WrongArgumentsAreBadUsageAndWriteNothing) {
     EXPECT_EQ(run.status, 2);
     EXPECT_EQ(run.out, "");
     EXPECT_NE(run.err.find(c.message), std::string::npos) << run.err;
-    EXPECT_NE(run.err.find("usage: zrvsetup [--set NAME=VALUE]... [--reset [--force]] [DIR]\n"
-                           "       zrvsetup --set-aside-journal | --undo-journal [DIR]\n"),
-              std::string::npos);
-    EXPECT_TRUE(namesIn(gameDirectory).empty());
+    EXPECT_NE(run.err.find(std::string("usage: ") + std::string(tools::kZrvsetupUsage) + "\n"), std::string::npos);
+    EXPECT_EQ(namesIn(gameDirectory), std::vector<std::string>{"PDATA.HST"});
   }
 }
 
@@ -386,7 +394,7 @@ TEST_F(ZrvsetupTest, DirectoryInPlaceOfAStateFileIsAFailure) {
   EXPECT_EQ(run.err, "zrvsetup: " + gameDirectory + "ZORVIK.CFG: not a regular file; move it away and run zrvsetup again\n");
   EXPECT_TRUE(std::filesystem::is_directory(pathOf("ZORVIK.CFG")));
   // Found before the tables that it would otherwise have created.
-  EXPECT_EQ(namesIn(gameDirectory), std::vector<std::string>{"ZORVIK.CFG"});
+  EXPECT_EQ(namesIn(gameDirectory), (std::vector<std::string>{"PDATA.HST", "ZORVIK.CFG"}));
 }
 
 TEST_F(ZrvsetupTest, ResetKeepsTheOldTablesAsBackups) {
@@ -417,6 +425,7 @@ TEST_F(ZrvsetupTest, ResetKeepsTheOldTablesAsBackups) {
 // The add-on's files take the game's letter case, as a turn's new files do;
 // the host's planet file decides.
 TEST_F(ZrvsetupTest, GameInLowerCaseGetsItsFilesAndBackupsInLowerCase) {
+  std::filesystem::remove(pathOf("PDATA.HST"));
   game.lowerCaseHostFiles = true;
   game.writePlanetFile();
 
@@ -479,7 +488,7 @@ TEST_F(ZrvsetupTest, InterruptedTurnOrARunningOneStopsItBeforeAnyChange) {
       << journal.err;
   EXPECT_TRUE(journal.err.ends_with("); zrvsetup --set-aside-journal " + dir() + " moves it aside, then zrvsetup\n"))
       << journal.err;
-  EXPECT_EQ(namesIn(gameDirectory), std::vector<std::string>{"ZORVIK.JNL"});
+  EXPECT_EQ(namesIn(gameDirectory), (std::vector<std::string>{"PDATA.HST", "ZORVIK.JNL"}));
   std::filesystem::remove(pathOf("ZORVIK.JNL"));
 
   // The game's lock is held, as a running turn holds it.
@@ -492,7 +501,193 @@ TEST_F(ZrvsetupTest, InterruptedTurnOrARunningOneStopsItBeforeAnyChange) {
   other->unlock(static_cast<int>(held.value));
   EXPECT_EQ(locked.status, 1);
   EXPECT_EQ(locked.err, "zrvsetup: cannot lock " + gameDirectory + ": another run of zorvik is at work on this game\n");
-  EXPECT_TRUE(namesIn(gameDirectory).empty());
+  EXPECT_EQ(namesIn(gameDirectory), std::vector<std::string>{"PDATA.HST"});
+}
+
+// What zrvsetup refuses, each refusal with the one option that overrides it.
+TEST_F(ZrvsetupTest, RefusalsProtectAPlayedGameAndAWrongDirectory) {
+  // A game that has played two turns, a stadium standing on planet 12.
+  auto playedGame = [&](bool withLog) {
+    zrvsetup({dir()});
+    placeStadiumOrder();
+    game.writePlanetFile();
+    runTurn();
+    runTurn();
+    ASSERT_TRUE(gamekit::readPlanets(pathOf("PDATA.HST"))[11].friendlyCode.is("cst"));
+    if (!withLog) std::filesystem::remove(pathOf("ZORVIK.LOG"));
+  };
+  struct Case {
+    const char* label;
+    std::function<void()> prepare;
+    std::string option;  // the one that overrides the refusal
+    std::vector<std::string> found;  // what the refusal says it found
+  };
+  const std::vector<Case> cases = {
+      {"played, both tables lost",
+       [&] {
+         playedGame(true);
+         std::filesystem::rename(pathOf("ZORVIK.DAT"), pathOf("ZORVIK.B01"));
+         std::filesystem::remove(pathOf("ZORVIK2.DAT"));
+       },
+       "--empty-tables",
+       {"the game has played (ZORVIK.LOG holds entries of played turns, the last of 12-21-2024, and 1 planet "
+        "carries a building's confirmation code (cst 1)), but ZORVIK.DAT and ZORVIK2.DAT are missing",
+        "backups of the tables in the game directory: ZORVIK.B01 (6000 bytes)", "add --empty-tables"}},
+      {"codes on planets, no log, an empty data file",
+       [&] {
+         playedGame(false);
+         gamekit::writeBytes(pathOf("ZORVIK.DAT"), {});
+       },
+       "--empty-tables",
+       {"the game has played (1 planet carries a building's confirmation code (cst 1)), but ZORVIK.DAT is missing",
+        "no backup of the tables is in the game directory"}},
+      {"played, the factory table lost",
+       [&] {
+         playedGame(true);
+         std::filesystem::remove(pathOf("ZORVIK2.DAT"));
+       },
+       "--empty-tables",
+       {"but ZORVIK2.DAT is missing: an empty factory table now would forget every robotic factory of the game",
+        "or add --empty-tables to start the factories afresh"}},
+      {"no PDATA.HST", [&] { std::filesystem::remove(pathOf("PDATA.HST")); }, "--without-pdata",
+       {dir() + ": no PDATA.HST here, in any letter case", "add --without-pdata to set it up all the same"}},
+  };
+  for (const Case& c : cases) {
+    SCOPED_TRACE(c.label);
+    std::filesystem::remove_all(gameDirectory);
+    std::filesystem::create_directory(gameDirectory);
+    game = gamekit::GameBuilder(gameDirectory);
+    game.writePlanetFile();
+    c.prepare();
+    auto before = snapshotOf(gameDirectory);
+
+    ToolRun refused = zrvsetup({dir()});
+
+    EXPECT_EQ(refused.status, 1);
+    EXPECT_EQ(refused.out, "");
+    for (const std::string& said : c.found) EXPECT_NE(refused.err.find(said), std::string::npos) << refused.err;
+    EXPECT_TRUE(refused.err.ends_with("zrvsetup changed nothing (add " + c.option + " to set it up all the same)\n") ||
+                refused.err.ends_with(" afresh; zrvsetup changed nothing\n"))
+        << refused.err;
+    EXPECT_EQ(snapshotOf(gameDirectory), before);
+    // Another refusal's option does not override this one.
+    ToolRun other = zrvsetup({c.option == "--empty-tables" ? "--without-pdata" : "--empty-tables", dir()});
+    EXPECT_EQ(other.status, 1);
+    EXPECT_EQ(snapshotOf(gameDirectory), before);
+
+    ToolRun overridden = zrvsetup({c.option, dir()});
+
+    EXPECT_EQ(overridden.status, 0) << overridden.err;
+    EXPECT_EQ(bytesOf("ZORVIK.DAT").size(), 6000u);
+    EXPECT_EQ(bytesOf("ZORVIK2.DAT"), Bytes(1000));
+  }
+
+  // A fresh game is set up with or without either option.
+  for (const std::string& option : {std::string("--empty-tables"), std::string("--without-pdata"), std::string()}) {
+    SCOPED_TRACE(option);
+    std::filesystem::remove_all(gameDirectory);
+    std::filesystem::create_directory(gameDirectory);
+    game.writePlanetFile();
+    std::vector<std::string> arguments{dir()};
+    if (!option.empty()) arguments.insert(arguments.begin(), option);
+    ToolRun run = zrvsetup(arguments);
+    EXPECT_EQ(run.status, 0) << run.err;
+    EXPECT_EQ(bytesOf("ZORVIK.DAT"), Bytes(6000));
+  }
+}
+
+TEST_F(ZrvsetupTest, EveryFieldIsTakenAtItsBoundsAndRefusedOneStepPastThem) {
+  gamekit::writeBytes(pathOf("HULLSPEC.DAT"), Bytes(60 * 20));  // hulls 1 ... 20
+  zrvsetup({dir()});
+  auto set = [&](const ConfigField& field, int value, bool allow) {
+    std::vector<std::string> arguments{"--set", std::string(field.name) + "=" + std::to_string(value), dir()};
+    if (allow) arguments.insert(arguments.begin(), "--allow-out-of-range");
+    return zrvsetup(arguments);
+  };
+  auto stored = [&](const ConfigField& field) {
+    return gamekit::int16At(bytesOf("ZORVIK.CFG"), offsetOf(field));
+  };
+  for (const ConfigField& field : configFields()) {
+    SCOPED_TRACE(field.name);
+    FieldRange range = rangeOf(field, 20);
+    if (field.member == &AddonConfig::randomJumpHull) {
+      EXPECT_EQ(range.highest, 20);
+    }
+    for (int value : {int{range.lowest}, int{range.highest}}) {
+      ToolRun taken = set(field, value, false);
+      EXPECT_EQ(taken.status, 0) << taken.err;
+      EXPECT_EQ(stored(field), value);
+    }
+    for (int value : {range.lowest - 1, range.highest + 1}) {
+      if (value < -32768 || value > 32767) continue;
+      auto before = snapshotOf(gameDirectory);
+      ToolRun refused = set(field, value, false);
+      EXPECT_EQ(refused.status, 1);
+      EXPECT_EQ(refused.out, "");
+      std::string said = "zrvsetup: " + std::string(field.name) + "=" + std::to_string(value) +
+                         " lies outside its sensible range " + std::to_string(range.lowest) + " ... " +
+                         std::to_string(range.highest) + ": ";
+      EXPECT_TRUE(refused.err.starts_with(said)) << refused.err;
+      EXPECT_GT(refused.err.size(), said.size() + 80) << "the reason: " << refused.err;
+      EXPECT_TRUE(refused.err.ends_with("zrvsetup: zrvsetup changed nothing (add --allow-out-of-range to write such "
+                                        "values all the same)\n"))
+          << refused.err;
+      EXPECT_EQ(snapshotOf(gameDirectory), before);
+
+      ToolRun allowed = set(field, value, true);
+      EXPECT_EQ(allowed.status, 0) << allowed.err;
+      EXPECT_EQ(stored(field), value);
+    }
+  }
+}
+
+// randomJumpHull is held against the HULLSPEC.DAT that a turn would read.
+TEST_F(ZrvsetupTest, JumpHullIsCheckedAgainstTheHullFileFoundAsTheTurnFindsIt) {
+  struct Case {
+    const char* label;
+    std::size_t gameBytes;      // 0: none in the game directory
+    std::size_t currentBytes;   // 0: none in the current directory
+    int highest;
+  };
+  const std::vector<Case> cases = {
+      {"the game's copy", 60 * 12 + 30, 60 * 40, 12},
+      {"a game copy under 10 bytes: the current directory's", 9, 60 * 40, 40},
+      {"none in the game: the current directory's", 0, 60 * 7, 7},
+      {"none anywhere", 0, 0, 0},
+  };
+  for (const Case& c : cases) {
+    SCOPED_TRACE(c.label);
+    std::filesystem::remove(pathOf("HULLSPEC.DAT"));
+    std::filesystem::remove(currentDirectory + "HULLSPEC.DAT");
+    if (c.gameBytes > 0) gamekit::writeBytes(pathOf("HULLSPEC.DAT"), Bytes(c.gameBytes));
+    if (c.currentBytes > 0) gamekit::writeBytes(currentDirectory + "HULLSPEC.DAT", Bytes(c.currentBytes));
+
+    EXPECT_EQ(zrvsetup({"--set", "randomJumpHull=" + std::to_string(c.highest), dir()}).status, 0);
+    ToolRun refused = zrvsetup({"--set", "randomJumpHull=" + std::to_string(c.highest + 1), dir()});
+
+    EXPECT_EQ(refused.status, 1);
+    std::string why = c.highest > 0 ? "the HULLSPEC.DAT that a turn finds holds " + std::to_string(c.highest) + " hulls"
+                                    : "a turn finds no HULLSPEC.DAT";
+    EXPECT_NE(refused.err.find("sensible range 0 ... " + std::to_string(c.highest) + ": " + why), std::string::npos)
+        << refused.err;
+  }
+}
+
+TEST_F(ZrvsetupTest, QuietLeavesOutTheFilesLeftAsTheyAre) {
+  zrvsetup({dir()});
+
+  ToolRun loud = zrvsetup({"--set", "stadiumCostMc=800", dir()});
+  ToolRun quiet = zrvsetup({"--quiet", "--set", "stadiumCostMc=900", dir()});
+  ToolRun nothing = zrvsetup({"--quiet", dir()});
+
+  EXPECT_EQ(loud.out,
+            "ZORVIK.DAT: left as it is (6000 bytes)\n"
+            "ZORVIK2.DAT: left as it is (1000 bytes)\n"
+            "ZORVIK.CFG: stadiumCostMc 400 -> 800\n" +
+                inRunsCase("xtrfcode.txt") + ": holds every code that a turn acts on already\n");
+  EXPECT_EQ(quiet.out, "ZORVIK.CFG: stadiumCostMc 800 -> 900\n");
+  EXPECT_EQ(nothing.status, 0);
+  EXPECT_EQ(nothing.out, "");
 }
 
 TEST_F(ZrvsetupTest, HelpAndVersionAnswerWithStatusZero) {
@@ -503,8 +698,8 @@ TEST_F(ZrvsetupTest, HelpAndVersionAnswerWithStatusZero) {
 
   ToolRun version = zrvsetup({"--version"});
   EXPECT_EQ(version.status, 0);
-  EXPECT_EQ(version.out, std::string("zrvsetup (Zorvik) ") + ZORVIK_VERSION + "\n");
-  EXPECT_TRUE(namesIn(gameDirectory).empty());
+  EXPECT_EQ(version.out, std::string("zrvsetup (Zorvik) ") + ZORVIK_VERSION + "\n" + std::string(kLicenceNotice) + "\n");
+  EXPECT_EQ(namesIn(gameDirectory), std::vector<std::string>{"PDATA.HST"});
 }
 
 }  // namespace

@@ -6,6 +6,7 @@
 #include "commands/show_log.h"
 #include "gamefiles/log_contents.h"
 #include "hostfiles/message_outbox.h"
+#include "run/licence.h"
 #include "support/foundation_helpers.h"
 #include "support/tool_test.h"
 
@@ -62,32 +63,36 @@ TEST_F(ZrvtoolTest, ConfigShowsEveryFieldByNameWithWhatPlayersSee) {
   EXPECT_EQ(text.err, "");
   EXPECT_EQ(text.out,
             "ZORVIK.CFG: 50 bytes\n"
-            "field                       value  players see\n"
-            "stadiumCostSupplies           100  Stadium cost supplies: 100\n"
-            "stadiumCostMc                 200  Stadium cost mc: 200\n"
-            "stadiumEffect                   3  Stadium effect: 3\n"
-            "themeParkCostSupplies         150  Theme park cost supplies: 150\n"
-            "themeParkCostMc               250  Theme park cost mc: 250\n"
-            "themeParkEffect                 4  Theme park effect: 4\n"
-            "miningResearchCostSupplies    300  Mining research cost supplies: 300\n"
-            "miningResearchCostMc          400  Mining research cost mc: 400\n"
-            "miningResearchEffect            5  Mining research effect: 5\n"
-            "maximumMiningResearch           5  Maximum mining research: 5\n"
-            "schoolCostSupplies            120  School cost supplies: 120\n"
-            "schoolCostMc                  220  School cost mc: 220\n"
-            "schoolEffect                    3  School effect: 3\n"
-            "universityCostSupplies        500  University cost supplies: 500\n"
-            "universityCostMc              600  University cost mc: 600\n"
-            "universityEffect                5  University effect: 5\n"
-            "familyPlanningCostSupplies    700  Family planning cost supplies: 700\n"
-            "familyPlanningCostMc          800  Family planning cost mc: 800\n"
-            "familyPlanningEffect         1000  Family planning effect: 1000\n"
-            "maximumFamilyPlannings          1  Maximum family plannings: 1\n"
-            "roboticFactoryCostSupplies   1500  Robotic factory cost supplies: 1500\n"
-            "roboticFactoryCostMc         1500  Robotic factory cost mc: 1500\n"
-            "roboticFactoryProduces        100  Robotic factory produces: 100\n"
-            "birdmenCloakFreighters          2  Birdmen cloak freighters:\n"
-            "randomJumpHull                 -3  Random jump: hull #-3\n");
+            "field                       value     sensible  players see\n"
+            "stadiumCostSupplies           100  0 ... 32767  Stadium cost supplies: 100\n"
+            "stadiumCostMc                 200  0 ... 32767  Stadium cost mc: 200\n"
+            "stadiumEffect                   3    0 ... 100  Stadium effect: 3\n"
+            "themeParkCostSupplies         150  0 ... 32767  Theme park cost supplies: 150\n"
+            "themeParkCostMc               250  0 ... 32767  Theme park cost mc: 250\n"
+            "themeParkEffect                 4    0 ... 100  Theme park effect: 4\n"
+            "miningResearchCostSupplies    300  0 ... 32767  Mining research cost supplies: 300\n"
+            "miningResearchCostMc          400  0 ... 32767  Mining research cost mc: 400\n"
+            "miningResearchEffect            5    0 ... 100  Mining research effect: 5\n"
+            "maximumMiningResearch           5     0 ... 99  Maximum mining research: 5\n"
+            "schoolCostSupplies            120  0 ... 32767  School cost supplies: 120\n"
+            "schoolCostMc                  220  0 ... 32767  School cost mc: 220\n"
+            "schoolEffect                    3      0 ... 9  School effect: 3\n"
+            "universityCostSupplies        500  0 ... 32767  University cost supplies: 500\n"
+            "universityCostMc              600  0 ... 32767  University cost mc: 600\n"
+            "universityEffect                5      0 ... 9  University effect: 5\n"
+            "familyPlanningCostSupplies    700  0 ... 32767  Family planning cost supplies: 700\n"
+            "familyPlanningCostMc          800  0 ... 32767  Family planning cost mc: 800\n"
+            "familyPlanningEffect         1000  0 ... 32767  Family planning effect: 1000\n"
+            "maximumFamilyPlannings          1     0 ... 99  Maximum family plannings: 1\n"
+            "roboticFactoryCostSupplies   1500  0 ... 32767  Robotic factory cost supplies: 1500\n"
+            "roboticFactoryCostMc         1500  0 ... 32767  Robotic factory cost mc: 1500\n"
+            "roboticFactoryProduces        100  0 ... 32767  Robotic factory produces: 100\n"
+            "birdmenCloakFreighters          2      0 ... 1  Birdmen cloak freighters:\n"
+            "randomJumpHull                 -3     0 ... 20  Random jump: hull #-3\n"
+            "warning: birdmenCloakFreighters 2 lies outside its sensible range 0 ... 1: only 1 switches freighter "
+            "cloaking on and 0 off; any other value is off and shows the players nothing after its label\n"
+            "warning: randomJumpHull -3 lies outside its sensible range 0 ... 20: 0 switches the random jump off, and a "
+            "negative value does no more\n");
 
   ToolRun json = zrvtool({"config", "--json", dir()});
 
@@ -95,31 +100,33 @@ TEST_F(ZrvtoolTest, ConfigShowsEveryFieldByNameWithWhatPlayersSee) {
   EXPECT_EQ(json.json(), Json::parse(R"js({
     "file": "ZORVIK.CFG", "size": 50, "layout": "current", "note": null,
     "fields": [
-      {"name":"stadiumCostSupplies","offset":0,"value":100,"label":"Stadium cost supplies: ","shown":"Stadium cost supplies: 100"},
-      {"name":"stadiumCostMc","offset":2,"value":200,"label":"Stadium cost mc: ","shown":"Stadium cost mc: 200"},
-      {"name":"stadiumEffect","offset":4,"value":3,"label":"Stadium effect: ","shown":"Stadium effect: 3"},
-      {"name":"themeParkCostSupplies","offset":6,"value":150,"label":"Theme park cost supplies: ","shown":"Theme park cost supplies: 150"},
-      {"name":"themeParkCostMc","offset":8,"value":250,"label":"Theme park cost mc: ","shown":"Theme park cost mc: 250"},
-      {"name":"themeParkEffect","offset":10,"value":4,"label":"Theme park effect: ","shown":"Theme park effect: 4"},
-      {"name":"miningResearchCostSupplies","offset":12,"value":300,"label":"Mining research cost supplies: ","shown":"Mining research cost supplies: 300"},
-      {"name":"miningResearchCostMc","offset":14,"value":400,"label":"Mining research cost mc: ","shown":"Mining research cost mc: 400"},
-      {"name":"miningResearchEffect","offset":16,"value":5,"label":"Mining research effect: ","shown":"Mining research effect: 5"},
-      {"name":"maximumMiningResearch","offset":18,"value":5,"label":"Maximum mining research: ","shown":"Maximum mining research: 5"},
-      {"name":"schoolCostSupplies","offset":20,"value":120,"label":"School cost supplies: ","shown":"School cost supplies: 120"},
-      {"name":"schoolCostMc","offset":22,"value":220,"label":"School cost mc: ","shown":"School cost mc: 220"},
-      {"name":"schoolEffect","offset":24,"value":3,"label":"School effect: ","shown":"School effect: 3"},
-      {"name":"universityCostSupplies","offset":26,"value":500,"label":"University cost supplies: ","shown":"University cost supplies: 500"},
-      {"name":"universityCostMc","offset":28,"value":600,"label":"University cost mc: ","shown":"University cost mc: 600"},
-      {"name":"universityEffect","offset":30,"value":5,"label":"University effect: ","shown":"University effect: 5"},
-      {"name":"familyPlanningCostSupplies","offset":32,"value":700,"label":"Family planning cost supplies: ","shown":"Family planning cost supplies: 700"},
-      {"name":"familyPlanningCostMc","offset":34,"value":800,"label":"Family planning cost mc: ","shown":"Family planning cost mc: 800"},
-      {"name":"familyPlanningEffect","offset":36,"value":1000,"label":"Family planning effect: ","shown":"Family planning effect: 1000"},
-      {"name":"maximumFamilyPlannings","offset":38,"value":1,"label":"Maximum family plannings: ","shown":"Maximum family plannings: 1"},
-      {"name":"roboticFactoryCostSupplies","offset":40,"value":1500,"label":"Robotic factory cost supplies: ","shown":"Robotic factory cost supplies: 1500"},
-      {"name":"roboticFactoryCostMc","offset":42,"value":1500,"label":"Robotic factory cost mc: ","shown":"Robotic factory cost mc: 1500"},
-      {"name":"roboticFactoryProduces","offset":44,"value":100,"label":"Robotic factory produces: ","shown":"Robotic factory produces: 100"},
-      {"name":"birdmenCloakFreighters","offset":46,"value":2,"label":"Birdmen cloak freighters: ","shown":"Birdmen cloak freighters: "},
-      {"name":"randomJumpHull","offset":48,"value":-3,"label":"Random jump: hull #","shown":"Random jump: hull #-3"}
+      {"name":"stadiumCostSupplies","offset":0,"value":100,"label":"Stadium cost supplies: ","shown":"Stadium cost supplies: 100","lowest":0,"highest":32767,"outOfRange":null},
+      {"name":"stadiumCostMc","offset":2,"value":200,"label":"Stadium cost mc: ","shown":"Stadium cost mc: 200","lowest":0,"highest":32767,"outOfRange":null},
+      {"name":"stadiumEffect","offset":4,"value":3,"label":"Stadium effect: ","shown":"Stadium effect: 3","lowest":0,"highest":100,"outOfRange":null},
+      {"name":"themeParkCostSupplies","offset":6,"value":150,"label":"Theme park cost supplies: ","shown":"Theme park cost supplies: 150","lowest":0,"highest":32767,"outOfRange":null},
+      {"name":"themeParkCostMc","offset":8,"value":250,"label":"Theme park cost mc: ","shown":"Theme park cost mc: 250","lowest":0,"highest":32767,"outOfRange":null},
+      {"name":"themeParkEffect","offset":10,"value":4,"label":"Theme park effect: ","shown":"Theme park effect: 4","lowest":0,"highest":100,"outOfRange":null},
+      {"name":"miningResearchCostSupplies","offset":12,"value":300,"label":"Mining research cost supplies: ","shown":"Mining research cost supplies: 300","lowest":0,"highest":32767,"outOfRange":null},
+      {"name":"miningResearchCostMc","offset":14,"value":400,"label":"Mining research cost mc: ","shown":"Mining research cost mc: 400","lowest":0,"highest":32767,"outOfRange":null},
+      {"name":"miningResearchEffect","offset":16,"value":5,"label":"Mining research effect: ","shown":"Mining research effect: 5","lowest":0,"highest":100,"outOfRange":null},
+      {"name":"maximumMiningResearch","offset":18,"value":5,"label":"Maximum mining research: ","shown":"Maximum mining research: 5","lowest":0,"highest":99,"outOfRange":null},
+      {"name":"schoolCostSupplies","offset":20,"value":120,"label":"School cost supplies: ","shown":"School cost supplies: 120","lowest":0,"highest":32767,"outOfRange":null},
+      {"name":"schoolCostMc","offset":22,"value":220,"label":"School cost mc: ","shown":"School cost mc: 220","lowest":0,"highest":32767,"outOfRange":null},
+      {"name":"schoolEffect","offset":24,"value":3,"label":"School effect: ","shown":"School effect: 3","lowest":0,"highest":9,"outOfRange":null},
+      {"name":"universityCostSupplies","offset":26,"value":500,"label":"University cost supplies: ","shown":"University cost supplies: 500","lowest":0,"highest":32767,"outOfRange":null},
+      {"name":"universityCostMc","offset":28,"value":600,"label":"University cost mc: ","shown":"University cost mc: 600","lowest":0,"highest":32767,"outOfRange":null},
+      {"name":"universityEffect","offset":30,"value":5,"label":"University effect: ","shown":"University effect: 5","lowest":0,"highest":9,"outOfRange":null},
+      {"name":"familyPlanningCostSupplies","offset":32,"value":700,"label":"Family planning cost supplies: ","shown":"Family planning cost supplies: 700","lowest":0,"highest":32767,"outOfRange":null},
+      {"name":"familyPlanningCostMc","offset":34,"value":800,"label":"Family planning cost mc: ","shown":"Family planning cost mc: 800","lowest":0,"highest":32767,"outOfRange":null},
+      {"name":"familyPlanningEffect","offset":36,"value":1000,"label":"Family planning effect: ","shown":"Family planning effect: 1000","lowest":0,"highest":32767,"outOfRange":null},
+      {"name":"maximumFamilyPlannings","offset":38,"value":1,"label":"Maximum family plannings: ","shown":"Maximum family plannings: 1","lowest":0,"highest":99,"outOfRange":null},
+      {"name":"roboticFactoryCostSupplies","offset":40,"value":1500,"label":"Robotic factory cost supplies: ","shown":"Robotic factory cost supplies: 1500","lowest":0,"highest":32767,"outOfRange":null},
+      {"name":"roboticFactoryCostMc","offset":42,"value":1500,"label":"Robotic factory cost mc: ","shown":"Robotic factory cost mc: 1500","lowest":0,"highest":32767,"outOfRange":null},
+      {"name":"roboticFactoryProduces","offset":44,"value":100,"label":"Robotic factory produces: ","shown":"Robotic factory produces: 100","lowest":0,"highest":32767,"outOfRange":null},
+      {"name":"birdmenCloakFreighters","offset":46,"value":2,"label":"Birdmen cloak freighters: ","shown":"Birdmen cloak freighters: ","lowest":0,"highest":1,
+       "outOfRange":"lies outside its sensible range 0 ... 1: only 1 switches freighter cloaking on and 0 off; any other value is off and shows the players nothing after its label"},
+      {"name":"randomJumpHull","offset":48,"value":-3,"label":"Random jump: hull #","shown":"Random jump: hull #-3","lowest":0,"highest":20,
+       "outOfRange":"lies outside its sensible range 0 ... 20: 0 switches the random jump off, and a negative value does no more"}
     ]})js"));
 }
 
@@ -262,7 +269,7 @@ TEST_F(ZrvtoolTest, MessagesShowEachBlockWithItsLinesAndFilterByPlayer) {
   EXPECT_EQ(json.json(), Json::parse(R"js({"player": 4, "total": 5, "messages": [
       {"number": 3, "recipient": 4, "header": "(-ps012)", "kind": "ps", "id": "012",
        "lines": ["<<< Planetary Status >>>", "", "Planet # 12 constructed a stadium.", ""],
-       "text": "<<< Planetary Status >>>\r\rPlanet # 12 constructed a stadium.\r\r"}]})js"));
+       "text": "<<< Planetary Status >>>\r\rPlanet # 12 constructed a stadium.\r\r"}], "warning": null})js"));
 }
 
 TEST_F(ZrvtoolTest, MessageTextTellsWhatItsLinesCannot) {
@@ -305,8 +312,46 @@ TEST_F(ZrvtoolTest, LogShowsDateActionsAndStatusOfEveryEntryOrOfTheLast) {
   ToolRun last = zrvtool({"log", "--last", "1", "--json", dir()});
 
   EXPECT_EQ(last.json(), Json::parse(R"js({"entries": [
-      {"date": "12-22-2024", "actions": 3, "status": " all ok!", "line": " 12-22-2024    3  actions |  all ok!",
-       "problem": null}], "problem": null})js"));
+      {"date": "12-22-2024", "isoDate": "2024-12-22", "actions": 3, "status": " all ok!",
+       "line": " 12-22-2024    3  actions |  all ok!", "problem": null}], "problem": null})js"));
+}
+
+TEST_F(ZrvtoolTest, LogOfAGameWithoutTurnsSaysSoAndSucceeds) {
+  for (bool emptyLog : {false, true}) {
+    SCOPED_TRACE(emptyLog);
+    if (emptyLog) gamekit::writeBytes(pathOf("ZORVIK.LOG"), {});
+
+    ToolRun text = zrvtool({"log", dir()});
+    ToolRun json = zrvtool({"log", "--json", dir()});
+
+    EXPECT_EQ(text.status, 0);
+    EXPECT_EQ(text.err, "");
+    EXPECT_EQ(text.out, "ZORVIK.LOG: no entries: no turn has completed in this game yet\n");
+    EXPECT_EQ(json.status, 0);
+    EXPECT_EQ(json.json(), Json::parse(R"js({"entries": [], "problem": null})js"));
+  }
+}
+
+// A short index is what the turn reads too: the bytes past its end as zeros.
+TEST_F(ZrvtoolTest, MessagesReadAShortIndexAsTheTurnDoesWithAWarning) {
+  Bytes index = int16Bytes({2, 3, 1, 0, 5, 4, 6, 0, 5});
+  index.pop_back();  // message 2's length loses its high byte, which is 0
+  gamekit::writeBytes(pathOf("MESSPNT.TMP"), index);
+  gamekit::writeBytes(pathOf("MESS.TMP"), Bytes(10, 13 + 'a'));
+
+  ToolRun text = zrvtool({"messages", dir()});
+  Json json = zrvtool({"messages", "--json", dir()}).json();
+
+  EXPECT_EQ(text.status, 0) << text.err;
+  EXPECT_EQ(text.out,
+            "warning: MESSPNT.TMP: 1 byte short of the 2 entries it counts; read as a turn reads it, with zeros in "
+            "their place\n"
+            "--- message 1 to player 3: (no header)\naaaaa\n"
+            "--- message 2 to player 4: (no header)\naaaaa\n"
+            "2 messages in the outbox\n");
+  EXPECT_EQ(json["total"], 2);
+  EXPECT_EQ(json["warning"], "MESSPNT.TMP: 1 byte short of the 2 entries it counts; read as a turn reads it, with "
+                             "zeros in their place");
 }
 
 TEST_F(ZrvtoolTest, LastEntriesOfALongLogAreFoundFromItsEnd) {
@@ -449,13 +494,12 @@ TEST_F(ZrvtoolTest, MissingOrDamagedFilesAreAFailureNamingTheFile) {
        g + "PDATA.HST: missing (the host's planet file)"},
       {"short planet file", [&] { gamekit::writeBytes(pathOf("PDATA.HST"), patternBytes(42501)); }, {"buildings"},
        g + "PDATA.HST: damaged: 42501 bytes, where the host's planet file holds at least 42502"},
-      {"no log", [] {}, {"log"}, g + "ZORVIK.LOG: missing (no turn has completed in this game yet)"},
       {"index of one byte", [&] { gamekit::writeBytes(pathOf("MESSPNT.TMP"), {1}); }, {"messages"},
        g + "MESSPNT.TMP: damaged: 1 byte, too short to hold its message count"},
       {"negative count", [&] { gamekit::writeBytes(pathOf("MESSPNT.TMP"), int16Bytes({-2})); }, {"messages"},
        g + "MESSPNT.TMP: damaged: its message count is -2"},
       {"count beyond the entries", [&] { gamekit::writeBytes(pathOf("MESSPNT.TMP"), int16Bytes({2, 3, 1, 0, 4})); },
-       {"messages"}, g + "MESSPNT.TMP: damaged: it counts 2 messages but holds entries for 1"},
+       {"messages"}, g + "MESSPNT.TMP: damaged: message 2 starts at 0 with length 0"},
       {"entry before the first byte", [&] { gamekit::writeBytes(pathOf("MESSPNT.TMP"), int16Bytes({1, 3, 0, 0, 4})); },
        {"messages"}, g + "MESSPNT.TMP: damaged: message 1 starts at 0 with length 4"},
       {"text beyond the end",
@@ -573,7 +617,7 @@ TEST_F(ZrvtoolTest, HelpAndVersionAnswerWithStatusZero) {
   EXPECT_NE(commandHelp.out.find("--player"), std::string::npos);
   ToolRun version = zrvtool({"--version"});
   EXPECT_EQ(version.status, 0);
-  EXPECT_EQ(version.out, std::string("zrvtool (Zorvik) ") + ZORVIK_VERSION + "\n");
+  EXPECT_EQ(version.out, std::string("zrvtool (Zorvik) ") + ZORVIK_VERSION + "\n" + std::string(kLicenceNotice) + "\n");
 }
 
 TEST_F(ZrvtoolTest, SampleGoesOnlyIntoANewOrEmptyDirectoryAndDeletesNothing) {

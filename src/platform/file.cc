@@ -5,6 +5,7 @@
 #include <utility>
 
 #include "platform/failure_numbers.h"
+#include "platform/file_owner.h"
 #include "platform/run_failure.h"
 
 namespace zorvik {
@@ -58,10 +59,13 @@ void File::fail(const char* operation, int error, OpenAccess needed) const {
     std::string cause = refusal_ == EROFS ? "read-only file system"
                         : access_ == OpenAccess::readOnly ? "the file allows reading only"
                                                           : "the file allows writing only";
-    throw RunFailure(failure::kAccessDenied, std::string("cannot ") + operation + " " + slot_->path + ": " + cause);
+    // Who may write it: a run as another user (root, say) may have created it.
+    std::string owner = refusal_ == EROFS ? std::string() : ownershipNote(slot_->path);
+    throw RunFailure(failure::kAccessDenied, std::string("cannot ") + operation + " " + slot_->path + ": " + cause + owner);
   }
+  std::string owned = error == EACCES || error == EPERM ? ownershipNote(slot_->path) : std::string();
   throw RunFailure(failure::numberForErrno(error),
-                   std::string("cannot ") + operation + " " + slot_->path + ": " + system_->describe(error));
+                   std::string("cannot ") + operation + " " + slot_->path + ": " + system_->describe(error) + owned);
 }
 
 // Records are bytes that travel unchanged: the same calls serve them.

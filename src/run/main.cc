@@ -1,6 +1,7 @@
 #include <cstdio>
 #include <memory>
 #include <optional>
+#include <string>
 #include <string_view>
 
 #include "platform/clock.h"
@@ -10,6 +11,7 @@
 #include "platform/random_source.h"
 #include "platform/process_setup.h"
 #include "run/command_words.h"
+#include "run/licence.h"
 #include "run/run_driver.h"
 
 namespace {
@@ -41,7 +43,11 @@ int main(int argc, char** argv) {
   std::unique_ptr<zorvik::SystemCalls> system = zorvik::native::systemCalls();
   std::string tail = zorvik::native::commandTail(argc, argv);
   if (std::optional<zorvik::CommandWord> word = zorvik::commandWordOf(tail, *system)) {
-    printLines(*word == zorvik::CommandWord::help ? kHelp : "zorvik (Zorvik) " ZORVIK_VERSION "\n");
+    if (*word == zorvik::CommandWord::help) {
+      printLines(kHelp);
+    } else {
+      printLines(std::string("zorvik (Zorvik) " ZORVIK_VERSION "\n") + std::string(zorvik::kLicenceNotice) + "\n");
+    }
     std::fflush(stdout);
     return 0;
   }

@@ -7,15 +7,17 @@
 #include <charconv>
 #include <functional>
 
+#include "commands/suggestion.h"
 #include "platform/byte_text.h"
 #include "platform/platform_conventions.h"
+#include "run/licence.h"
 
 namespace zorvik::tools {
 
 namespace {
 
 std::string versionLine(std::string_view program) {
-  return std::string(program) + " (Zorvik) " + ZORVIK_VERSION;
+  return std::string(program) + " (Zorvik) " + ZORVIK_VERSION + "\n" + std::string(kLicenceNotice);
 }
 
 // CLI11 reads "0x3" as hex and "010" as octal, and saturates what its type
@@ -40,33 +42,6 @@ CLI::Validator decimalIn(std::int64_t low, std::int64_t high) {
         return {};
       },
       "");
-}
-
-std::size_t editDistance(std::string_view a, std::string_view b) {
-  std::vector<std::size_t> row(b.size() + 1);
-  for (std::size_t j = 0; j <= b.size(); ++j) row[j] = j;
-  for (std::size_t i = 1; i <= a.size(); ++i) {
-    std::size_t diagonal = row[0];
-    row[0] = i;
-    for (std::size_t j = 1; j <= b.size(); ++j) {
-      std::size_t above = row[j];
-      row[j] = std::min({row[j] + 1, row[j - 1] + 1, diagonal + (a[i - 1] == b[j - 1] ? 0 : 1)});
-      diagonal = above;
-    }
-  }
-  return row[b.size()];
-}
-
-// "; did you mean 'x'?" for the one candidate within two edits of word (or,
-// for a one-letter option such as -V, the one long option it begins), else "".
-std::string suggestion(std::string_view word, const std::vector<std::string>& candidates) {
-  std::vector<std::string> near;
-  for (const std::string& candidate : candidates) {
-    bool shortForm = word.size() == 2 && word[0] == '-' && word[1] != '-' && candidate.size() > 2 &&
-                     candidate.starts_with("--") && asciiLower(word[1]) == asciiLower(candidate[2]);
-    if (shortForm || editDistance(asciiLowered(word), asciiLowered(candidate)) <= 2) near.push_back(candidate);
-  }
-  return near.size() == 1 ? "; did you mean '" + near.front() + "'?" : "";
 }
 
 std::vector<std::string> longOptionsOf(const CLI::App& app) {
@@ -179,11 +154,34 @@ std::optional<int> parseZrvsetupArguments(const std::vector<std::string>& argume
       "--undo-journal", parsed.undoJournal,
       "Put back what the interrupted turn changed, even in files that changed since (those later changes to the "
       "same bytes are lost), then remove ZORVIK.JNL");
+  CLI::Option* emptyTables = app.add_flag(
+      "--empty-tables", parsed.emptyTables,
+      "Create empty building tables even in a game that has played (a log with entries, or planets carrying a "
+      "building's confirmation code), forgetting every building of the game");
+  CLI::Option* withoutPlanets = app.add_flag(
+      "--without-pdata", parsed.withoutPlanets,
+      "Set up a directory in which no PDATA.HST is found (before the host has written the game's files)");
+  CLI::Option* outOfRange = app.add_flag(
+      "--allow-out-of-range", parsed.allowOutOfRange,
+      "Write --set values outside the range in which the rules give the field a sensible meaning")
+      ->needs(set);
+  CLI::Option* quiet = app.add_flag("--quiet", parsed.quiet, "Leave out the lines of files left as they are");
   for (CLI::Option* journal : {setAside, undo}) {
-    for (CLI::Option* other : {set, reset, force}) journal->excludes(other);
+    for (CLI::Option* other : {set, reset, force, emptyTables, withoutPlanets, outOfRange, quiet}) journal->excludes(other);
   }
   setAside->excludes(undo);
-  return parse(app, arguments, kZrvsetupUsage, services, [&] { return strayProblem(app, nullptr); });
+  return parse(app, arguments, kZrvsetupUsage, services, [&]() -> std::optional<std::string> {
+    // --set NAME VALUE: the value became the directory, or a word too many.
+    for (std::size_t k = 0; k + 1 < arguments.size(); ++k) {
+      const std::string& setting = arguments[k + 1];
+      if (arguments[k] != "--set" || setting.find('=') != std::string::npos || looksLikeOption(setting)) continue;
+      bool valueFollows = k + 2 < arguments.size() && !looksLikeOption(arguments[k + 2]) &&
+                          arguments[k + 2].find_first_not_of("+-0123456789") == std::string::npos;
+      return "use --set " + setting + "=" + (valueFollows ? arguments[k + 2] : std::string("VALUE")) +
+             ", not --set " + setting + (valueFollows ? " " + arguments[k + 2] : std::string());
+    }
+    return strayProblem(app, nullptr);
+  });
 }
 
 std::optional<int> parseZrvtoolArguments(const std::vector<std::string>& arguments, ZrvtoolArguments& parsed,

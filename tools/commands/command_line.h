@@ -11,7 +11,8 @@
 namespace zorvik::tools {
 
 inline constexpr std::string_view kZrvsetupUsage =
-    "zrvsetup [--set NAME=VALUE]... [--reset [--force]] [DIR]\n"
+    "zrvsetup [--set NAME=VALUE]... [--allow-out-of-range] [--reset [--force]] [--empty-tables]\n"
+    "                [--without-pdata] [--quiet] [DIR]\n"
     "       zrvsetup --set-aside-journal | --undo-journal [DIR]";
 inline constexpr std::string_view kZrvtoolUsage = "zrvtool COMMAND [OPTIONS] [DIR]   (zrvtool --help lists the commands)";
 
@@ -20,6 +21,10 @@ struct ZrvsetupArguments {
   std::vector<std::string> settings;  // NAME=VALUE, as given
   bool reset = false;
   bool force = false;
+  bool emptyTables = false;
+  bool withoutPlanets = false;
+  bool allowOutOfRange = false;
+  bool quiet = false;
   bool setAsideJournal = false;
   bool undoJournal = false;
 };

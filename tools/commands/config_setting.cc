@@ -2,6 +2,9 @@
 
 #include <charconv>
 #include <limits>
+#include <vector>
+
+#include "commands/suggestion.h"
 
 namespace zorvik::tools {
 
@@ -16,18 +19,26 @@ std::string fieldNames() {
   return names;
 }
 
+std::string unknownField(std::string_view name) {
+  std::vector<std::string> names;
+  for (const ConfigField& field : configFields()) names.emplace_back(field.name);
+  std::string near = suggestion(name, names);
+  std::string text = "no configuration field is called '" + std::string(name) + "'";
+  return text + (near.empty() ? "; the fields are: " + fieldNames() : near);
+}
+
 }  // namespace
 
 std::variant<ConfigSetting, std::string> parseConfigSetting(std::string_view text) {
   std::size_t equals = text.find('=');
   if (equals == std::string_view::npos) {
-    return "--set takes NAME=VALUE, not '" + std::string(text) + "'";
+    return "use --set NAME=VALUE, not --set " + std::string(text);
   }
   std::string_view name = text.substr(0, equals);
   std::string_view value = text.substr(equals + 1);
   const ConfigField* field = findConfigField(name);
   if (field == nullptr) {
-    return "no configuration field is called '" + std::string(name) + "'; the fields are: " + fieldNames();
+    return unknownField(name);
   }
   std::string_view digits = !value.empty() && value[0] == '+' ? value.substr(1) : value;
   long long number = 0;

@@ -5,6 +5,7 @@
 #include <filesystem>
 
 #include "commands/game_copy.h"
+#include "commands/game_history.h"
 #include "commands/interruption.h"
 #include "commands/relocated_system_calls.h"
 #include "commands/rights_checked_system_calls.h"
@@ -197,9 +198,15 @@ Json dryRunTurn(const std::string& gameDirectory, ToolServices& services) {
   if (outcome.end == TurnEnd::stoppedAtParity) {
     std::string shown = game.directory() + "ZORVIK.DAT";
     bool notSetUp = outcome.parityStop == ParityStop::notSetUp;
+    // A game that has played has lost its tables rather than never had them.
+    std::string notSetUpText = gameHistory(startReader).played()
+                                   ? "missing or under 2 bytes in a game that has played: put the tables back from a "
+                                     "backup, or start its buildings afresh with zrvsetup " +
+                                         std::string(kEmptyTablesOption) + " (zrvtool check tells more)"
+                                   : "missing or under 2 bytes, the game is not set up; run zrvsetup";
     facts["stopReason"] = utf8FromBytes(
         "zrvtool: " + shown + ": the turn stops at its parity check: " +
-        (notSetUp ? "missing or under 2 bytes, the game is not set up; run zrvsetup"
+        (notSetUp ? notSetUpText
                   : "not " + std::to_string(kBuildingFileSize) +
                         " bytes; the turn moves it aside, and zrvsetup --reset starts the tables afresh"));
   }

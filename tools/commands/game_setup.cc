@@ -7,7 +7,9 @@
 #include <optional>
 
 #include "commands/command_line.h"
+#include "commands/game_history.h"
 #include "commands/guarded_command.h"
+#include "commands/jump_hulls.h"
 #include "commands/journal_verdict.h"
 #include "commands/starter_config.h"
 #include "gamefiles/game_reader.h"
@@ -59,7 +61,9 @@ class Setup {
     }
     // Everything is looked at before anything is written, so that a failure
     // leaves the game as it was.
+    requireGame();
     if (request_.reset) planBackups();
+    requireHistoryKept();
     for (const TableFile& table : kTables) planTable(table);
     planSpecialCodes(planConfiguration());
     for (const std::function<void()>& step : steps_) step();
@@ -68,6 +72,9 @@ class Setup {
 
  private:
   void say(std::string_view entry, const std::string& text) { services_.out << entry << ": " << text << "\n"; }
+  void sayUnchanged(std::string entry, std::string text) {
+    if (!request_.quiet) sayLater(std::move(entry), std::move(text));
+  }
   void sayLater(std::string entry, std::string text) {
     steps_.push_back([this, entry = std::move(entry), text = std::move(text)] { say(entry, text); });
   }
@@ -80,6 +87,34 @@ class Setup {
       throw ToolFailure(found->path + ": not a regular file; move it away and run zrvsetup again");
     }
     return found;
+  }
+
+  // A directory without the host's planet file is most likely not a game.
+  void requireGame() {
+    if (request_.withoutPlanets || reader_.find("PDATA.HST")) return;
+    throw ToolFailure(reader_.shownDirectory() + ": no PDATA.HST here, in any letter case: this is not a game "
+                      "directory, or the host has not written its files yet; zrvsetup changed nothing (add " +
+                      std::string(kWithoutPlanetsOption) + " to set it up all the same)");
+  }
+
+  bool toBeCreated(const TableFile& table) {
+    if (backedUp(table.name)) return false;
+    std::optional<GameReader::Found> found = existing(table.name);
+    return !found || found->size == 0;
+  }
+
+  // Empty tables in a game that has played would forget its buildings.
+  void requireHistoryKept() {
+    if (request_.emptyTables) return;
+    std::vector<std::string> missing;
+    for (const TableFile& table : kTables) {
+      if (toBeCreated(table)) missing.emplace_back(table.name);
+    }
+    if (missing.empty()) return;
+    GameHistory history = gameHistory(reader_);
+    if (!history.played()) return;
+    throw ToolFailure(reader_.shownDirectory() + ": " + lostTablesText(history, missing, "add") +
+                      "; zrvsetup changed nothing");
   }
 
   void planBackups() {
@@ -124,14 +159,14 @@ class Setup {
       });
       return;
     }
-    if (found->size == table.size) return sayLater(found->entry, "left as it is (" + std::to_string(found->size) + " bytes)");
+    if (found->size == table.size) return sayUnchanged(found->entry, "left as it is (" + std::to_string(found->size) + " bytes)");
     if (table.name == "ZORVIK.DAT") {
       throw ToolFailure(found->path + ": " + std::to_string(found->size) + " bytes where " +
                         std::to_string(table.size) +
                         " belong; zrvsetup changed nothing (zrvsetup --reset keeps it as ZORVIK.BAK and starts the "
                         "tables afresh)");
     }
-    sayLater(found->entry,
+    sayUnchanged(found->entry,
              "left as it is (" + std::to_string(found->size) + " bytes, not " + std::to_string(table.size) +
                  (found->size < table.size ? "; the next turn writes it afresh, forgetting every robotic factory)"
                                            : "; the next turn cuts it back to its first " +
@@ -154,7 +189,7 @@ class Setup {
       std::string shown = "left as it is (" + std::to_string(found->size) + " bytes";
       if (found->size < kConfigurationFileSize) shown += ", the older layout: the next turn upgrades it";
       if (found->size > kConfigurationFileSize) shown += ", more than 50: every turn warns and uses the first 50";
-      sayLater(entry, shown + ")");
+      sayUnchanged(entry, shown + ")");
       // The first 50 bytes are all a turn reads of it.
       return configFromBytes(reader_.read(*found, 0, kConfigurationFileSize)).config;
     }
@@ -180,6 +215,7 @@ class Setup {
       }
       requireWritable(*found);
     }
+    requireSensible();
     std::vector<std::string> changes;
     for (const ConfigSetting& setting : request_.settings) {
       std::int16_t old = setting.field->get(config);
@@ -226,7 +262,7 @@ class Setup {
     }
     Bytes list = reader_.readAll(*found, kLargestSpecialCodesFile);
     std::vector<std::string> missing = codesMissingFrom(list, codes);
-    if (missing.empty()) return sayLater(found->entry, "holds every code that a turn acts on already");
+    if (missing.empty()) return sayUnchanged(found->entry, "holds every code that a turn acts on already");
     requireWritable(*found);
     steps_.push_back([this, entry = found->entry, at = static_cast<std::int64_t>(list.size()),
                       addition = additionTo(list, missing), missing] {
@@ -240,6 +276,26 @@ class Setup {
       file.close();
       say(entry, "added the codes that a turn acts on: " + blankSeparated(missing));
     });
+  }
+
+  // Every setting outside its sensible range is named before the refusal.
+  void requireSensible() {
+    if (request_.allowOutOfRange) return;
+    GameReader current(services_.system, "");
+    std::optional<std::optional<std::int32_t>> hulls;
+    std::string problems;
+    for (const ConfigSetting& setting : request_.settings) {
+      if (boundedByHullFile(*setting.field) && !hulls) hulls = hullsTheTurnFinds(reader_, current);
+      std::optional<std::string> why = outOfRange(*setting.field, setting.value, hulls.value_or(std::nullopt));
+      if (!why) continue;
+      // One line each, every one in the program's name as the last is.
+      if (!problems.empty()) problems += "\n" + std::string(kProgram) + ": ";
+      problems += std::string(setting.field->name) + "=" + std::to_string(setting.value) + " " + *why;
+    }
+    if (problems.empty()) return;
+    throw ToolFailure(problems + "\n" + std::string(kProgram) + ": zrvsetup changed nothing (add " +
+                      std::string(kOutOfRangeOption) +
+                      " to write such values all the same)");
   }
 
   // A file that is to be changed in place and cannot be opened for writing

@@ -4,7 +4,9 @@
 #include <array>
 #include <filesystem>
 
+#include "commands/game_history.h"
 #include "commands/journal_verdict.h"
+#include "commands/jump_hulls.h"
 #include "commands/turn_record.h"
 #include "gamefiles/host_records.h"
 #include "gamefiles/outbox_contents.h"
@@ -17,6 +19,7 @@
 #include "hostfiles/ship_file.h"
 #include "hostfiles/turn_file_names.h"
 #include "platform/byte_text.h"
+#include "platform/file_owner.h"
 #include "platform/platform_conventions.h"
 #include "platform/failure_numbers.h"
 #include "state/building_catalogue.h"
@@ -71,6 +74,7 @@ class Check {
     section([&] { checkLog(); });
     section([&] { checkShipFiles(); });
     section([&] { checkConfigurationValues(); });
+    section([&] { checkOwners(); });
     section([&] { checkSpecialCodes(); });
     bool runs = turn_["completed"].get<bool>();
     judgeByTheTurn(runs);
@@ -214,8 +218,7 @@ class Check {
     Row data = look("ZORVIK.DAT", "6000");
     if (refusedKind(data)) {
     } else if (!data.found || data.found->size < 2) {
-      add(data, Level::stop, "the game is not set up: the turn stops at its parity check with \"You must run "
-                             "ZRVSETUP.exe first !\"; run zrvsetup");
+      add(data, Level::stop, notSetUpText());
     } else if (data.found->size != kBuildingFileSize) {
       add(data, Level::stop, "fails the parity check: the turn stops and moves it aside; zrvsetup --reset starts "
                              "the tables afresh");
@@ -227,7 +230,13 @@ class Check {
 
     Row factories = look("ZORVIK2.DAT", "1000");
     if (refusedKind(factories)) return;
-    if (!factories.found) return add(factories, Level::note, "missing: the turn creates it with no robotic factory");
+    if (!factories.found) {
+      if (parity_ && history().played()) {
+        return add(factories, Level::warning, "missing: the turn creates it with no robotic factory; " +
+                                                  lostTablesText(history(), {"ZORVIK2.DAT"}, "run zrvsetup"));
+      }
+      return add(factories, Level::note, "missing: the turn creates it with no robotic factory");
+    }
     if (factories.found->size < kFactoryFileSize) {
       return add(factories, Level::warning, "shorter than 1000 bytes: the turn writes it afresh (\"UPDATING\"), "
                                             "forgetting every robotic factory");
@@ -237,6 +246,26 @@ class Check {
       return add(factories, Level::note, "longer than 1000 bytes: the turn cuts it back to its first 1000");
     }
     add(factories, Level::ok, "the robotic factories");
+  }
+
+  const GameHistory& history() {
+    if (!history_) history_ = gameHistory(game_);
+    return *history_;
+  }
+
+  // What to do about a game without its ZORVIK.DAT: set it up, unless it
+  // has played, when empty tables would forget its buildings.
+  std::string notSetUpText() {
+    constexpr std::string_view kStops = "the turn stops at its parity check with \"You must run ZRVSETUP.exe first !\"";
+    if (!game_.find("PDATA.HST")) {
+      return "the game is not set up: " + std::string(kStops) + "; and no PDATA.HST is here, so zrvsetup refuses "
+             "the directory unless given " + std::string(kWithoutPlanetsOption);
+    }
+    if (!history().played()) return "the game is not set up: " + std::string(kStops) + "; run zrvsetup";
+    std::vector<std::string> missing{"ZORVIK.DAT"};
+    std::optional<GameReader::Found> factories = game_.find("ZORVIK2.DAT");
+    if (!factories || factories->size == 0) missing.emplace_back("ZORVIK2.DAT");
+    return std::string(kStops) + "; " + lostTablesText(history(), missing, "run zrvsetup");
   }
 
   void checkOutbox() {
@@ -363,12 +392,47 @@ class Check {
       finding(Level::note, "free of cost: " + joined(free));
     }
     if (!idle.empty()) finding(Level::warning, "with an effect of 0, these do nothing: " + joined(idle));
-    if (config_.birdmenCloakFreighters != 0 && config_.birdmenCloakFreighters != 1) {
-      finding(Level::note, "birdmenCloakFreighters is " + std::to_string(config_.birdmenCloakFreighters.get()) +
-                               ": freighter cloaking is off, and the configuration report shows nothing after its label");
+    std::optional<std::int32_t> hulls = hullsTheTurnFinds(game_, current_);
+    for (const ConfigField& field : configFields()) {
+      std::int16_t value = field.get(config_);
+      if (std::optional<std::string> why = outOfRange(field, value, hulls)) {
+        finding(Level::warning, std::string(field.name) + " is " + std::to_string(value) + ", which " + *why);
+      }
     }
+    checkFamilyPlanningProduct();
     checkJumpHull();
     checkCountsAboveLimit();
+  }
+
+  // A file that a run by someone else created (root, say) may refuse the
+  // owner's later turns; and a run as root creates such files.
+  void checkOwners() {
+    std::optional<FileOwner> directory = ownerOf(realDirectory_);
+    if (!directory) return;
+    std::string owner = shownUser(directory->user);
+    std::vector<std::string> others;
+    for (const Json& file : files_) {
+      if (file["entry"].is_null()) continue;
+      std::string entry = bytesFromUtf8(file["entry"].get<std::string>());
+      std::optional<FileOwner> found = ownerOf(realDirectory_ + entry);
+      if (found && found->user != directory->user) others.push_back(printable(entry) + " (" + shownUser(found->user) + ")");
+    }
+    if (!others.empty()) {
+      finding(Level::warning, "files of the game belong to another user than the game directory's owner " + owner +
+                                  ": " + joined(others) + "; a turn run by " + owner +
+                                  " is refused what it may not write (failure 75): give them back to " + owner);
+    }
+    std::optional<std::uint32_t> user = effectiveUser();
+    if (user && *user == 0 && directory->user != 0) {
+      finding(Level::warning, "this check runs as root, but the game belongs to " + owner +
+                                  ": files that a turn run as root creates would belong to root, and " + owner +
+                                  "'s later turns would end with failure 75; run zorvik and the tools as " + owner);
+    }
+  }
+
+  static std::string shownUser(std::uint32_t user) {
+    std::string name = userNameOf(user);
+    return name.empty() ? "uid " + std::to_string(user) : name;
   }
 
   // The host matches a friendly code that its list does not exempt, so a
@@ -381,6 +445,18 @@ class Check {
     if (missing.empty()) return;
     finding(Level::warning, printable(found->entry) + " lacks codes that a turn acts on, so the host may match "
                                 "them like any other code: " + blankSeparated(missing) + " (zrvsetup adds them)");
+  }
+
+  // The centers' effect is their count times the setting, a 16-bit product
+  // that wraps: past 32767 the populations shrink instead.
+  void checkFamilyPlanningProduct() {
+    std::int32_t centers = config_.maximumFamilyPlannings;
+    std::int32_t effect = config_.familyPlanningEffect;
+    if (centers <= 0 || effect <= 0 || centers * effect <= 32767) return;
+    finding(Level::warning, "maximumFamilyPlannings " + std::to_string(centers) + " times familyPlanningEffect " +
+                                std::to_string(effect) + " passes 32767: on a planet with more than " +
+                                std::to_string(32767 / effect) + " centers their effect wraps below 0, and its "
+                                "populations shrink");
   }
 
   void checkJumpHull() {
@@ -433,6 +509,7 @@ class Check {
   BuildingTable buildings_;
   FactoryTable factoryFlags_;
   bool parity_ = false;
+  std::optional<GameHistory> history_;
   Json files_ = Json::array();
   Json findings_ = Json::array();
   Json hullspec_ = Json::object();

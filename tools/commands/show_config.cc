@@ -1,5 +1,6 @@
 #include "commands/show_config.h"
 
+#include "commands/jump_hulls.h"
 #include "gamefiles/counted.h"
 #include "gamefiles/state_contents.h"
 #include "state/config_fields.h"
@@ -42,17 +43,23 @@ std::string layoutNote(ConfigLayout layout, std::int64_t size) {
 
 }  // namespace
 
-Json configFacts(GameReader& game) {
+Json configFacts(GameReader& game, GameReader& current) {
   GameReader::Found file = game.require("ZORVIK.CFG", "a turn would create it with every cost 0; run zrvsetup first");
   ConfigContents contents = configFromBytes(game.readAll(file, 1 << 20));
+  std::optional<std::int32_t> hulls = hullsTheTurnFinds(game, current);
   Json fields = Json::array();
   for (const ConfigField& field : configFields()) {
     std::int16_t value = field.get(contents.config);
+    FieldRange range = rangeOf(field, hulls);
+    std::optional<std::string> outside = outOfRange(field, value, hulls);
     fields.push_back({{"name", field.name},
                       {"offset", offsetOf(field)},
                       {"value", value},
                       {"label", field.label},
-                      {"shown", shownToPlayers(field, value)}});
+                      {"shown", shownToPlayers(field, value)},
+                      {"lowest", range.lowest},
+                      {"highest", range.highest},
+                      {"outOfRange", outside ? Json(*outside) : Json()}});
   }
   Json facts = {{"file", file.entry}, {"size", file.size}, {"layout", layoutName(contents.layout)}};
   std::string note = layoutNote(contents.layout, file.size);
@@ -64,12 +71,18 @@ Json configFacts(GameReader& game) {
 void printConfig(const Json& facts, std::ostream& out) {
   out << facts["file"].get<std::string>() << ": " << counted(facts["size"].get<std::int64_t>(), "byte") << "\n";
   if (!facts["note"].is_null()) out << "note: " << facts["note"].get<std::string>() << "\n";
-  std::vector<std::vector<std::string>> rows{{"field", "value", "players see"}};
+  std::vector<std::vector<std::string>> rows{{"field", "value", "sensible", "players see"}};
   for (const Json& field : facts["fields"]) {
     rows.push_back({field["name"].get<std::string>(), std::to_string(field["value"].get<int>()),
+                    std::to_string(field["lowest"].get<int>()) + " ... " + std::to_string(field["highest"].get<int>()),
                     field["shown"].get<std::string>()});
   }
-  out << formatTable(rows, "lrl");
+  out << formatTable(rows, "lrrl");
+  for (const Json& field : facts["fields"]) {
+    if (field["outOfRange"].is_null()) continue;
+    out << "warning: " << field["name"].get<std::string>() << " " << field["value"].get<int>() << " "
+        << field["outOfRange"].get<std::string>() << "\n";
+  }
 }
 
 }  // namespace zorvik::tools

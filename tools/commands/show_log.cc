@@ -37,6 +37,19 @@ const std::string kTableHead = tableLine("date", "actions", "status");
 
 Json problemJson(const std::string& problem) { return problem.empty() ? Json() : Json(problem); }
 
+// "12-21-2024" as "2024-12-21"; null where the rules' date is not whole.
+std::string isoDate(const std::string& date) {
+  auto digits = [&](std::size_t from, std::size_t count) {
+    for (std::size_t k = from; k < from + count; ++k) {
+      if (date[k] < '0' || date[k] > '9') return false;
+    }
+    return true;
+  };
+  bool whole = date.size() == 10 && digits(0, 2) && date[2] == '-' && digits(3, 2) && date[5] == '-' && digits(6, 4);
+  if (!whole) return "null";
+  return "\"" + date.substr(6, 4) + "-" + date.substr(0, 2) + "-" + date.substr(3, 2) + "\"";
+}
+
 std::string jsonText(std::string_view bytes) {
   return Json(utf8FromBytes(bytes)).dump(-1, ' ', false, Json::error_handler_t::replace);
 }
@@ -46,6 +59,8 @@ std::string jsonText(std::string_view bytes) {
 std::string nestedJson(const LogEntry& entry) {
   std::string text = "    {\n      \"date\": ";
   text += entry.actions ? jsonText(entry.date) : "null";
+  text += ",\n      \"isoDate\": ";
+  text += entry.actions ? isoDate(entry.date) : "null";
   text += ",\n      \"actions\": ";
   text += entry.actions ? std::to_string(*entry.actions) : "null";
   text += ",\n      \"status\": ";
@@ -60,10 +75,11 @@ std::string nestedJson(const LogEntry& entry) {
 
 Json logEntryJson(const LogEntry& entry) {
   if (!entry.actions) {
-    return {{"date", Json()}, {"actions", Json()}, {"status", Json()}, {"line", utf8FromBytes(entry.line)},
-            {"problem", entry.problem}};
+    return {{"date", Json()},     {"isoDate", Json()}, {"actions", Json()},
+            {"status", Json()},   {"line", utf8FromBytes(entry.line)}, {"problem", entry.problem}};
   }
   return {{"date", entry.date},
+          {"isoDate", Json::parse(isoDate(entry.date))},
           {"actions", *entry.actions},
           {"status", utf8FromBytes(entry.status)},
           {"line", utf8FromBytes(entry.line)},
@@ -71,6 +87,16 @@ Json logEntryJson(const LogEntry& entry) {
 }
 
 void writeLog(GameReader& game, std::optional<std::int64_t> last, bool json, std::ostream& out) {
+  // No log, or an empty one that a failed first turn may leave: no turn yet.
+  std::optional<GameReader::Found> log = game.find("ZORVIK.LOG");
+  if (!log || (log->kind == EntryKind::file && log->size == 0)) {
+    if (json) {
+      out << "{\n  \"entries\": [],\n  \"problem\": null\n}\n";
+    } else {
+      out << "ZORVIK.LOG: no entries: no turn has completed in this game yet\n";
+    }
+    return;
+  }
   LogReader reader(game, last);
   std::optional<LogEntry> entry = reader.next();
   const std::string& problem = reader.leadingProblem();

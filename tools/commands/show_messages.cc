@@ -18,12 +18,16 @@ Json messageJson(const OutboxMessage& message) {
 }
 
 Json messageFacts(GameReader& game, std::optional<int> player) {
-  std::vector<OutboxMessage> messages = readOutbox(game);
+  std::string shortfall;
+  std::vector<OutboxMessage> messages = readOutbox(game, &shortfall);
   Json shown = Json::array();
   for (const OutboxMessage& message : messages) {
     if (!player || message.recipient == *player) shown.push_back(messageJson(message));
   }
-  return {{"player", player ? Json(*player) : Json()}, {"total", messages.size()}, {"messages", shown}};
+  return {{"player", player ? Json(*player) : Json()},
+          {"total", messages.size()},
+          {"messages", shown},
+          {"warning", shortfall.empty() ? Json() : Json("MESSPNT.TMP: " + shortfall)}};
 }
 
 void printMessage(const Json& message, std::ostream& out) {
@@ -34,6 +38,7 @@ void printMessage(const Json& message, std::ostream& out) {
 }
 
 void printMessages(const Json& facts, std::ostream& out) {
+  if (!facts["warning"].is_null()) out << "warning: " << facts["warning"].get<std::string>() << "\n";
   for (const Json& message : facts["messages"]) printMessage(message, out);
   std::size_t total = facts["total"].get<std::size_t>();
   std::size_t shown = facts["messages"].size();

@@ -12,7 +12,14 @@ int runZrvsetup(const std::vector<std::string>& arguments, ToolServices& service
   if (parsed.setAsideJournal) return setAsideJournal(gameDirectoryOf(parsed.directory), services);
   if (parsed.undoJournal) return undoJournal(gameDirectoryOf(parsed.directory), services);
 
-  SetupRequest request{gameDirectoryOf(parsed.directory), {}, parsed.reset, parsed.force};
+  SetupRequest request;
+  request.directory = gameDirectoryOf(parsed.directory);
+  request.reset = parsed.reset;
+  request.force = parsed.force;
+  request.emptyTables = parsed.emptyTables;
+  request.withoutPlanets = parsed.withoutPlanets;
+  request.allowOutOfRange = parsed.allowOutOfRange;
+  request.quiet = parsed.quiet;
   for (const std::string& text : parsed.settings) {
     std::variant<ConfigSetting, std::string> setting = parseConfigSetting(text);
     if (const std::string* problem = std::get_if<std::string>(&setting)) {

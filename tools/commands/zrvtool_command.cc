@@ -88,7 +88,9 @@ Outcome runCommand(const ZrvtoolArguments& arguments, ToolServices& services) {
     return {facts, dryRunCompleted(facts) ? kSucceeded : kFailed, printDryRun};
   }
   GameReader game(services.system, directory);
-  if (command == "config") return {configFacts(game), kSucceeded, printConfig};
+  // The fallback HULLSPEC.DAT is looked for where zorvik will run.
+  GameReader current(services.system, "");
+  if (command == "config") return {configFacts(game, current), kSucceeded, printConfig};
   if (command == "buildings") return {buildingFacts(game), kSucceeded, printBuildings};
   if (command == "messages") return {messageFacts(game, arguments.player), kSucceeded, printMessages};
   if (command == "guide") {

@@ -1,5 +1,6 @@
 #include "gamefiles/outbox_contents.h"
 
+#include "gamefiles/counted.h"
 #include "gamefiles/tool_failure.h"
 #include "hostfiles/little_endian.h"
 
@@ -35,16 +36,26 @@ std::string OutboxMessage::header() const {
   return has ? text.substr(0, 8) : std::string();
 }
 
-OutboxIndex parseOutboxIndex(std::span<const std::uint8_t> index) {
+OutboxIndex parseOutboxIndex(std::span<const std::uint8_t> index, IndexReading reading) {
   if (index.empty()) return {};
-  if (index.size() < 2) return {{}, "1 byte, too short to hold its message count"};
+  if (index.size() < 2) return {{}, "1 byte, too short to hold its message count", ""};
   std::int16_t count = valueAt<std::int16_t>(index, 0);
-  if (count < 0) return {{}, "its message count is " + std::to_string(count)};
+  if (count < 0) return {{}, "its message count is " + std::to_string(count), ""};
   std::size_t held = (index.size() - 2) / kEntrySize;
-  if (static_cast<std::size_t>(count) > held) {
-    return {{}, "it counts " + std::to_string(count) + " messages but holds entries for " + std::to_string(held)};
+  std::size_t needed = 2 + kEntrySize * static_cast<std::size_t>(count);
+  Bytes padded;
+  std::string shortfall;
+  if (static_cast<std::size_t>(count) > held && reading == IndexReading::asTheTurnDoes) {
+    shortfall = counted(static_cast<std::int64_t>(needed - index.size()), "byte") + " short of the " + std::to_string(count) +
+                " entries it counts; read as a turn reads it, with zeros in their place";
+    padded.assign(index.begin(), index.end());
+    padded.resize(needed);
+    index = padded;
+  } else if (static_cast<std::size_t>(count) > held) {
+    return {{}, "it counts " + std::to_string(count) + " messages but holds entries for " + std::to_string(held), ""};
   }
   OutboxIndex parsed;
+  parsed.shortfall = shortfall;
   parsed.entries.reserve(static_cast<std::size_t>(count));
   for (int n = 1; n <= count; ++n) {
     std::size_t at = 2 + kEntrySize * static_cast<std::size_t>(n - 1);
@@ -52,7 +63,7 @@ OutboxIndex parseOutboxIndex(std::span<const std::uint8_t> index) {
                       valueAt<std::int16_t>(index, at + 6)};
     if (entry.textStart < 1 || entry.textLength < 0) {
       return {{}, "message " + std::to_string(n) + " starts at " + std::to_string(entry.textStart) + " with length " +
-                      std::to_string(entry.textLength)};
+                      std::to_string(entry.textLength), ""};
     }
     parsed.entries.push_back(entry);
   }
@@ -74,7 +85,7 @@ std::int16_t outboxCount(GameReader& game) {
   return valueAt<std::int16_t>(count, 0);
 }
 
-std::vector<OutboxMessage> readOutboxFrom(GameReader& game, int first) {
+std::vector<OutboxMessage> readOutboxFrom(GameReader& game, int first, std::string* shortfall) {
   OutboxFiles files = findOutbox(game);
   if (!files.index) {
     if (files.texts && files.texts->size > 0) {
@@ -83,8 +94,9 @@ std::vector<OutboxMessage> readOutboxFrom(GameReader& game, int first) {
     return {};
   }
   Bytes index = game.readAll(*files.index, kLargestIndex + 1024);
-  OutboxIndex parsed = parseOutboxIndex(index);
+  OutboxIndex parsed = parseOutboxIndex(index, IndexReading::asTheTurnDoes);
   if (!parsed.damage.empty()) throw ToolFailure(files.index->path + ": damaged: " + parsed.damage);
+  if (shortfall) *shortfall = parsed.shortfall;
   std::vector<OutboxMessage> messages;
   std::int64_t textsSize = files.texts ? files.texts->size : 0;
   std::string textsPath = files.texts ? files.texts->path : game.directory() + "MESS.TMP";
@@ -102,6 +114,8 @@ std::vector<OutboxMessage> readOutboxFrom(GameReader& game, int first) {
   return messages;
 }
 
-std::vector<OutboxMessage> readOutbox(GameReader& game) { return readOutboxFrom(game, 1); }
+std::vector<OutboxMessage> readOutbox(GameReader& game, std::string* shortfall) {
+  return readOutboxFrom(game, 1, shortfall);
+}
 
 }  // namespace zorvik::tools

@@ -36,24 +36,33 @@ inline constexpr std::int16_t kOutboxLimit = outbox::kLargestMessageCount;
 
 struct OutboxIndex {
   std::vector<OutboxEntry> entries;
-  std::string damage;  // why the index cannot be used; "" when it can
+  std::string damage;     // why the index cannot be used; "" when it can
+  std::string shortfall;  // read as a turn reads it: why zeros stand for bytes it lacks; "" when none do
+};
+
+enum class IndexReading {
+  asWritten,      // more entries counted than the index holds is damage
+  asTheTurnDoes,  // the bytes past the end of the index read as zeros, as a turn reads them
 };
 
 // The entries of an index; an empty index has none. A count below 0, more
-// entries counted than the index holds, or an entry with a start before the
-// file's first byte or a negative length make it damaged.
-OutboxIndex parseOutboxIndex(std::span<const std::uint8_t> index);
+// entries counted than the index holds (unless read as the turn does), or an
+// entry with a start before the file's first byte or a negative length make
+// it damaged.
+OutboxIndex parseOutboxIndex(std::span<const std::uint8_t> index, IndexReading reading = IndexReading::asWritten);
 
 // The host stores every byte 13 higher, and bytes that would pass 254 as a
 // shifted blank; so a stored 45 comes back as a blank.
 std::string decodeOutboxText(std::span<const std::uint8_t> stored);
 
-// Every message of the outbox in the directory. No outbox at all is no
-// messages; a text that lies beyond the end of MESS.TMP is a ToolFailure.
-std::vector<OutboxMessage> readOutbox(GameReader& game);
+// Every message of the outbox in the directory, its index read as a turn
+// reads it. No outbox at all is no messages; a damaged index or a text that
+// lies beyond the end of MESS.TMP is a ToolFailure. shortfall, when given,
+// learns why zeros stood for bytes the index lacks ("" when none did).
+std::vector<OutboxMessage> readOutbox(GameReader& game, std::string* shortfall = nullptr);
 
 // Only the messages from number first on (from 1), for what a turn appended.
-std::vector<OutboxMessage> readOutboxFrom(GameReader& game, int first);
+std::vector<OutboxMessage> readOutboxFrom(GameReader& game, int first, std::string* shortfall = nullptr);
 
 // The count of MESSPNT.TMP, 0 when there is none. Throws only when the file
 // cannot be read.
