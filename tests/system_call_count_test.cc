@@ -47,36 +47,33 @@ TEST_F(SystemCallCountTest, TurnOfAFixedGameMakesExactlyTheCallsItNeeds) {
       default: ++others[call.operation];
     }
   }
-  // Every file changed is opened once more at the end to be synced. For the
-  // journal, a small file changed is read once more, whole; of a larger one,
-  // each range before it is first overwritten.
+  // Each file is opened once, at its first use, and read once, whole (a
+  // file that is missing or empty is not read); its changes are written at
+  // the commit, one write per run of changed bytes. Every file changed is
+  // opened once more at the end to be synced. For the journal, a small file
+  // changed is read once more, whole; of a larger one, each range before it
+  // is first overwritten.
   const std::map<std::string, Traffic> expected = {
-      // parity check, loading, saving; loading and the journal's copy
-      {"ZORVIK.DAT", {4, 2, 1}},
-      {"ZORVIK.CFG", {2, 1, 0}},  // read twice as it was, once with a size
-      {"ZORVIK2.DAT", {4, 2, 1}},
-      // one read per pass (configuration report, reset, construction, two
-      // for the status reports, effects), one write per writing pass
-      {"PDATA.HST", {7, 7, 2}},
-      // four messages (construction, the report on the new stadium, cloaking,
-      // jump), count and entry written for each; only the first reads the
-      // count, as the run knows the index from then on
-      {"MESSPNT.TMP", {5, 1, 8}},
-      {"MESS.TMP", {5, 0, 4}},
-      // a pass each for cloaking and jump, one write of the changed records
-      // (and for the journal, the one record of each)
-      {"SHIP.HST", {3, 4, 2}},
-      {"SCD.HST", {3, 1, 1}},
+      {"ZORVIK.DAT", {2, 2, 1}},
+      {"ZORVIK.CFG", {1, 1, 0}},
+      {"ZORVIK2.DAT", {2, 2, 1}},
+      // one write: the records of the order and of the effects are one run
+      {"PDATA.HST", {2, 2, 1}},
+      // four messages into a new outbox: one write each of the index and the
+      // texts, nothing read
+      {"MESSPNT.TMP", {2, 0, 1}},
+      {"MESS.TMP", {2, 0, 1}},
+      // the two changed records, two writes; the journal keeps each
+      {"SHIP.HST", {2, 3, 2}},
+      {"SCD.HST", {2, 0, 1}},
       {"CLOAKC.HST", {2, 0, 1}},
       {"SHIPXY.HST", {2, 1, 1}},
       {"HULLSPEC.DAT", {1, 1, 0}},
-      {"ZORVIK.LOG", {2, 1, 1}},  // its last bytes (none: it is new), then the entry
+      {"ZORVIK.LOG", {2, 0, 1}},  // new: nothing to read, then the entry
       // opened once and kept open under its final name: the header with
-      // the entries for the first change, then the new
-      // entries and the header for each of the nine files changed next and
-      // for the second ship, and the same for each file's first write after
-      // a batch, announced in one batch with the files settled with it (four)
-      {"ZORVIK.JN~", {1, 0, 39}},
+      // the entries for the first change, then the entries and the header
+      // for each file the commit writes next
+      {"ZORVIK.JN~", {1, 0, 31}},
       {"ZORVIK.JNL", {0, 0, 0}},  // the look for a journal to recover
   };
   EXPECT_EQ(traffic, expected);

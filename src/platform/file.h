@@ -11,6 +11,7 @@
 namespace zorvik {
 
 class File;
+class FileImage;
 
 // What a run knows of one file between its opens: the path, and its size
 // while no failure has made it uncertain (-1). A FileSystem keeps one for
@@ -21,6 +22,9 @@ struct FileSlot {
   std::int64_t size = -1;
   // The file's modification time when its size was last asked.
   std::int64_t modified = 0;
+  // The run's image of the file, when its FileSystem holds images; owned
+  // by the FileSystem.
+  FileImage* image = nullptr;
 };
 
 // Told of every change to a file before it is made, so that a journal can
@@ -49,6 +53,9 @@ class File {
   // so that a later open of the same file need not ask for it.
   File(SystemCalls& system, int descriptor, FileSlot& slot, OpenAccess access, int refusal, std::int64_t size,
        ChangeObserver* observer = nullptr);
+  // A handle on the run's image of a file: every call goes to the image,
+  // and close() leaves it and its descriptor to the commit.
+  explicit File(FileImage& image);
   File(File&& other) noexcept;
   File& operator=(File&& other) noexcept;
   File(const File&) = delete;
@@ -61,7 +68,7 @@ class File {
   // The same over the bytes of records (std::as_bytes of a span of them).
   std::size_t read(std::int64_t offset, std::span<std::byte> buffer);
   void write(std::int64_t offset, std::span<const std::byte> bytes);
-  std::int64_t size() const { return size_; }
+  std::int64_t size() const;
   // The one way to shorten a file; only a damaged state file of the add-on's
   // own is ever cut.
   void cutTo(std::int64_t size);
@@ -84,10 +91,16 @@ class File {
   std::int64_t modificationTimeAtFirstOpen() const { return slot_->modified; }
   OpenAccess access() const { return access_; }
 
- private:
+  // Refuses a negative position (failure 63), as every read and write does.
   void checkPosition(std::int64_t offset, const char* operation) const;
+  // Fails a change to a file this descriptor may only read, in the words
+  // and with the number the system's refusal of it would give.
+  [[noreturn]] void refuse(const char* operation) const;
+  // Closes without a word, after a failure.
+  void release() noexcept;
+
+ private:
   [[noreturn]] void fail(const char* operation, int error, OpenAccess needed) const;
-  void release();
 
   SystemCalls* system_;
   int descriptor_;
@@ -96,6 +109,7 @@ class File {
   int refusal_;
   std::int64_t size_;
   ChangeObserver* observer_;
+  FileImage* image_ = nullptr;
 };
 
 }  // namespace zorvik

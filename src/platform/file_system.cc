@@ -2,8 +2,10 @@
 
 #include <algorithm>
 #include <cerrno>
+#include <utility>
 
 #include "platform/failure_numbers.h"
+#include "platform/file_image.h"
 #include "platform/run_failure.h"
 
 namespace zorvik {
@@ -15,6 +17,48 @@ namespace {
 bool refusedForRights(int error) { return error == EACCES || error == EPERM || error == EROFS; }
 
 }  // namespace
+
+FileSystem::FileSystem(SystemCalls& system, ChangeObserver* observer, Writes writes)
+    : system_(system), observer_(observer), writes_(writes) {}
+
+FileSystem::~FileSystem() { releaseImages(); }
+
+void FileSystem::commitImages() {
+  for (const auto& image : images_) image->commit();
+  for (auto& [path, known] : directories_) {
+    for (auto& [entry, slot] : known.slots) slot.image = nullptr;
+  }
+  std::vector<std::unique_ptr<FileImage>> closing = std::move(images_);
+  images_.clear();
+  for (const auto& image : closing) image->close();
+}
+
+void FileSystem::releaseImages() noexcept {
+  for (auto& [path, known] : directories_) {
+    for (auto& [entry, slot] : known.slots) {
+      slot.image = nullptr;
+      slot.size = -1;
+    }
+  }
+  for (const auto& image : images_) image->release();
+  images_.clear();
+}
+
+void FileSystem::settleImage(const std::string& directory, const std::string& entry, Pending pending) {
+  Directory& known = directoryOf(directory);
+  auto slot = known.slots.find(entry);
+  if (slot == known.slots.end() || slot->second.image == nullptr) return;
+  FileImage* image = std::exchange(slot->second.image, nullptr);
+  auto held = std::find_if(images_.begin(), images_.end(), [&](const auto& kept) { return kept.get() == image; });
+  std::unique_ptr<FileImage> owned = std::move(*held);
+  images_.erase(held);
+  if (pending == Pending::keep) {
+    owned->commit();
+    owned->close();
+  } else {
+    owned->release();
+  }
+}
 
 FileSystem::Directory& FileSystem::directoryOf(const std::string& directory) {
   if (lastDirectory_ == nullptr || lastDirectory_->first != directory) {
@@ -31,6 +75,7 @@ FileSlot& FileSystem::slotOf(Directory& known, const std::string& directory, con
 }
 
 std::optional<File> FileSystem::openSlot(FileSlot& slot, Create create) {
+  if (slot.image != nullptr) return File(*slot.image);
   const std::string& path = slot.path;
   SystemCalls::Result opened;
   OpenAccess granted = OpenAccess::readWrite;
@@ -64,7 +109,11 @@ std::optional<File> FileSystem::openSlot(FileSlot& slot, Create create) {
     slot.size = status.size;
     slot.modified = status.modified;
   }
-  return File(system_, descriptor, slot, granted, refusal, slot.size, observer_);
+  File file(system_, descriptor, slot, granted, refusal, slot.size, observer_);
+  if (writes_ == Writes::direct) return file;
+  images_.push_back(std::make_unique<FileImage>(std::move(file)));
+  slot.image = images_.back().get();
+  return File(*slot.image);
 }
 
 std::optional<File> FileSystem::openPath(const std::string& directory, const std::string& entry, Create create) {
@@ -131,6 +180,7 @@ void FileSystem::remove(const std::string& directory, const std::string& entry) 
 
 bool FileSystem::removeIfPresent(const std::string& directory, const std::string& entry) {
   std::string path = directory + entry;
+  settleImage(directory, entry, Pending::drop);
   if (observer_ != nullptr) observer_->beforeRemove(directory, entry);
   SystemCalls::Result removed = system_.remove(path);
   if (!removed.ok() && removed.error != ENOENT) {
@@ -142,6 +192,8 @@ bool FileSystem::removeIfPresent(const std::string& directory, const std::string
 }
 
 void FileSystem::rename(const std::string& directory, const std::string& fromEntry, const std::string& toEntry) {
+  settleImage(directory, fromEntry, Pending::keep);
+  settleImage(directory, toEntry, Pending::drop);
   if (observer_ != nullptr) observer_->beforeRename(directory, fromEntry, toEntry);
   SystemCalls::Result renamed = system_.rename(directory + fromEntry, directory + toEntry);
   renameEntry(directory, fromEntry, toEntry, renamed);
@@ -149,6 +201,8 @@ void FileSystem::rename(const std::string& directory, const std::string& fromEnt
 
 bool FileSystem::renameIfPresent(const std::string& directory, const std::string& fromEntry,
                                  const std::string& toEntry) {
+  settleImage(directory, fromEntry, Pending::keep);
+  settleImage(directory, toEntry, Pending::drop);
   if (observer_ != nullptr) observer_->beforeRename(directory, fromEntry, toEntry);
   SystemCalls::Result renamed = system_.rename(directory + fromEntry, directory + toEntry);
   if (!renamed.ok() && renamed.error == ENOENT) return false;

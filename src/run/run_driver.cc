@@ -124,6 +124,7 @@ int runTurn(PlatformServices& services, std::string_view tail) {
       runPhases(run);
       writeLogEntry(run);
     }
+    run.files.commitImages();
     // Once the journal is gone the turn stands: what fails after that is
     // told, and the console ends as after any completed turn.
     if (std::string warning = journal.commit(); !warning.empty()) {
@@ -142,6 +143,9 @@ int runTurn(PlatformServices& services, std::string_view tail) {
   } catch (...) {
     reportFailure(run, services.diagnostics, failure::kInternalError, "internal error of an unknown kind");
   }
+  // The held descriptors go first: on Windows a file held open cannot be
+  // removed, and the undo may remove what the run created.
+  run.files.releaseImages();
   undoFailedTurn(journal, services.diagnostics);
   return 0;
 }
