@@ -201,6 +201,7 @@ TEST_F(JournalEdgeTest, FailedSyncAfterTheJournalIsGoneIsAWarningOnly) {
 
 // A turn cut off, then another program at work on a file the journal
 // covers: the next run undoes nothing, keeps the journal, and names the file.
+// Bytes decide, never times: a touch changes nothing.
 TEST_F(JournalEdgeTest, RecoveryRefusesFilesChangedSinceTheCutOffRun) {
   // Cut off after the journal's last sync: every file written before is
   // settled in it.
@@ -210,6 +211,7 @@ TEST_F(JournalEdgeTest, RecoveryRefusesFilesChangedSinceTheCutOffRun) {
     const char* label;
     std::string path;
     std::function<void(const std::string&)> make;
+    bool refused = true;
   };
   auto later = [](const std::string& path) {
     fs::last_write_time(path, fs::last_write_time(path) + std::chrono::minutes(3));
@@ -234,7 +236,7 @@ TEST_F(JournalEdgeTest, RecoveryRefusesFilesChangedSinceTheCutOffRun) {
          gamekit::writeBytes(path, bytes);
          fs::last_write_time(path, time);
        }},
-      {"a change of time only", pathOf("SHIPXY.HST"), later},
+      {"a change of time only", pathOf("SHIPXY.HST"), later, false},
       {"a real fallback copy where the run made an empty one", currentDirectory + "HULLSPEC.DAT",
        [&](const std::string& path) { gamekit::writeBytes(path, patternBytes(300)); }},
   };
@@ -254,6 +256,12 @@ TEST_F(JournalEdgeTest, RecoveryRefusesFilesChangedSinceTheCutOffRun) {
 
     FaultInjectingSystemCalls clean;
     Outcome next = turnThrough(clean);
+    if (!change.refused) {
+      EXPECT_EQ(next.console.find("Error nr."), std::string::npos) << next.console << next.diagnostics;
+      EXPECT_NE(next.diagnostics.find("the game is put back"), std::string::npos) << next.diagnostics;
+      EXPECT_FALSE(exists("ZORVIK.JNL"));
+      continue;
+    }
 
     EXPECT_EQ(next.console, std::string(kStartLine) + " Error nr.  75 \n");
     EXPECT_EQ(differences(both(), left), "") << "nothing changed, the journal kept";
@@ -306,6 +314,7 @@ TEST_F(JournalEdgeTest, RecoveryOfAVanishedCurrentDirectoryWhereTheRunOnlyCreate
 TEST(FileSystemObserverTest, OpenEntryThatCreatesTellsTheObserver) {
   struct Heard : ChangeObserver {
     std::vector<std::string> created;
+    void beforeCommit(std::span<const PlannedChange>) override {}
     void beforeWrite(File&, std::int64_t, std::size_t) override {}
     void beforeCut(File&, std::int64_t) override {}
     void beforeCreate(const std::string&, const std::string& entry) override { created.push_back(entry); }

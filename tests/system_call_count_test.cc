@@ -48,38 +48,42 @@ TEST_F(SystemCallCountTest, TurnOfAFixedGameMakesExactlyTheCallsItNeeds) {
     }
   }
   // Each file is opened once, at its first use, and read once, whole (a
-  // file that is missing or empty is not read); its changes are written at
-  // the commit, one write per run of changed bytes. Every file changed is
-  // opened once more at the end to be synced. For the journal, a small file
-  // changed is read once more, whole; of a larger one, each range before it
-  // is first overwritten.
+  // file that is missing or empty is not read); it stays open to the
+  // commit, which writes each run of changed bytes once and syncs the file.
+  // For the journal, a small file changed is read once more, whole; of a
+  // larger one, each range the commit overwrites.
   const std::map<std::string, Traffic> expected = {
-      {"ZORVIK.DAT", {2, 2, 1}},
+      {"ZORVIK.DAT", {1, 2, 1}},
       {"ZORVIK.CFG", {1, 1, 0}},
-      {"ZORVIK2.DAT", {2, 2, 1}},
+      {"ZORVIK2.DAT", {1, 2, 1}},
       // one write: the records of the order and of the effects are one run
-      {"PDATA.HST", {2, 2, 1}},
+      {"PDATA.HST", {1, 2, 1}},
       // four messages into a new outbox: one write each of the index and the
       // texts, nothing read
-      {"MESSPNT.TMP", {2, 0, 1}},
-      {"MESS.TMP", {2, 0, 1}},
+      {"MESSPNT.TMP", {1, 0, 1}},
+      {"MESS.TMP", {1, 0, 1}},
       // the two changed records, two writes; the journal keeps each
-      {"SHIP.HST", {2, 3, 2}},
-      {"SCD.HST", {2, 0, 1}},
-      {"CLOAKC.HST", {2, 0, 1}},
-      {"SHIPXY.HST", {2, 1, 1}},
+      {"SHIP.HST", {1, 3, 2}},
+      {"SCD.HST", {1, 0, 1}},
+      {"CLOAKC.HST", {1, 0, 1}},
+      {"SHIPXY.HST", {1, 1, 1}},
       {"HULLSPEC.DAT", {1, 1, 0}},
-      {"ZORVIK.LOG", {2, 0, 1}},  // new: nothing to read, then the entry
-      // opened once and kept open under its final name: the header with
-      // the entries for the first change, then the entries and the header
-      // for each file the commit writes next
-      {"ZORVIK.JN~", {1, 0, 31}},
+      {"ZORVIK.LOG", {1, 0, 1}},  // new: nothing to read, then the entry
+      // opened once and kept open under its final name: a batch for each
+      // file the turn creates (the outbox's two, the log, the cloak files),
+      // then one for the commit, written in pieces, each with its header
+      {"ZORVIK.JN~", {1, 0, 11}},
       {"ZORVIK.JNL", {0, 0, 0}},  // the look for a journal to recover
   };
   EXPECT_EQ(traffic, expected);
   EXPECT_EQ(others[Operation::list], 1) << "the game directory, once, for the files a new game lacks";
   EXPECT_EQ(others[Operation::lock], 1);
   EXPECT_EQ(others[Operation::truncate], 0);
+  // One sync for each of the ten files the commit writes, one for each
+  // batch of the journal (five files created, the commit); the game
+  // directory for the journal's name, at the commit, after its removal.
+  EXPECT_EQ(others[Operation::sync], 16);
+  EXPECT_EQ(others[Operation::syncDirectory], 3);
   EXPECT_EQ(others[Operation::modificationTime], 0);
 }
 

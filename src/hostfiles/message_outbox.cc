@@ -82,6 +82,10 @@ void MessageOutbox::send(std::int16_t recipient, std::string_view kindTag, std::
   appendText(message, text);
   if (!isPlayer(recipient)) return;
 
+  // The texts are opened first: the turn's commit writes its files in the
+  // order of their first use, so the texts are on the disk before the index
+  // entries that point at them.
+  File texts = game_->open(outbox::kTextFile);
   std::int32_t start = addIndexEntry(recipient, static_cast<std::int16_t>(message.size()));
   // Plain pointers: a store through a byte pointer could alias the
   // containers' own fields, which would be read again for every byte.
@@ -90,7 +94,6 @@ void MessageOutbox::send(std::int16_t recipient, std::string_view kindTag, std::
   const char* from = message.data();
   std::uint8_t* to = encoded_.data();
   for (std::size_t k = 0; k < length; ++k) to[k] = outbox::encodeByte(static_cast<std::uint8_t>(from[k]));
-  File texts = game_->open(outbox::kTextFile);
   texts.write(std::int64_t{start} - 1, encoded_);
   texts.close();
 }

@@ -44,6 +44,7 @@ void undoEntry(FileSystem& files, const UndoPlaces& places, const Entry& entry, 
     case Kind::currentDirectory:
     case Kind::writing:
     case Kind::settled:
+    case Kind::written:
     case Kind::undoing:
       return;
     case Kind::renamed:

@@ -5,6 +5,8 @@
 #include <span>
 #include <string>
 #include <string_view>
+#include <utility>
+#include <vector>
 
 #include "platform/system_calls.h"
 
@@ -27,11 +29,24 @@ struct FileSlot {
   FileImage* image = nullptr;
 };
 
+// What a commit is about to do to one file: cut it to keptEnd when that is
+// short of its size, write each run of new bytes, and leave it finalSize
+// bytes long.
+struct PlannedChange {
+  File* file = nullptr;  // the open file on the disk
+  std::int64_t keptEnd = 0;
+  std::vector<std::pair<std::int64_t, std::span<const std::uint8_t>>> writes;
+  std::int64_t finalSize = 0;
+};
+
 // Told of every change to a file before it is made, so that a journal can
 // keep what it takes to undo it. It may raise a RunFailure to stop the change.
 class ChangeObserver {
  public:
   virtual ~ChangeObserver() = default;
+  // Before a commit: every change it will make, all at once; the single
+  // writes and cuts are told as well when they come.
+  virtual void beforeCommit(std::span<const PlannedChange> changes) = 0;
   virtual void beforeWrite(File& file, std::int64_t offset, std::size_t length) = 0;
   virtual void beforeCut(File& file, std::int64_t size) = 0;
   // Entries are names as they stand (or will stand) in directory.

@@ -92,6 +92,15 @@ void FileImage::cutTo(std::int64_t size) {
   size_ = size;
 }
 
+PlannedChange FileImage::plan() {
+  PlannedChange change;
+  change.file = &disk_;
+  change.keptEnd = kept_;
+  for (const auto& [offset, bytes] : written_) change.writes.emplace_back(offset, std::span(bytes));
+  change.finalSize = size_;
+  return change;
+}
+
 void FileImage::commit() {
   if (!changed()) return;
   // Bytes the run cut away go first, so that its writes behind them read
@@ -99,6 +108,7 @@ void FileImage::commit() {
   if (kept_ < foundSize_) disk_.cutTo(kept_);
   for (const auto& [offset, bytes] : written_) disk_.write(offset, bytes);
   if (disk_.size() < size_) disk_.cutTo(size_);
+  disk_.sync();
   foundSize_ = kept_ = size_;
   found_.reset();
   written_.clear();

@@ -34,7 +34,10 @@ class FileImage {
   std::int64_t size() const { return size_; }
   bool changed() const { return !written_.empty() || size_ != foundSize_ || kept_ != foundSize_; }
 
-  // Puts what the run changed on the disk, through the held descriptor.
+  // What commit() will do; points into the image.
+  PlannedChange plan();
+  // Puts what the run changed on the disk, through the held descriptor,
+  // and waits until it is there.
   void commit();
   // Closes the descriptor; what was not committed is dropped.
   void close();

@@ -24,6 +24,14 @@ FileSystem::FileSystem(SystemCalls& system, ChangeObserver* observer, Writes wri
 FileSystem::~FileSystem() { releaseImages(); }
 
 void FileSystem::commitImages() {
+  std::vector<PlannedChange> changes;
+  for (const auto& image : images_) {
+    if (image->changed()) changes.push_back(image->plan());
+  }
+  if (observer_ != nullptr && !changes.empty()) observer_->beforeCommit(changes);
+  // In the order of first use, each file on the disk before the next is
+  // written: a file used first is written first (the outbox's texts before
+  // the index that points at them).
   for (const auto& image : images_) image->commit();
   for (auto& [path, known] : directories_) {
     for (auto& [entry, slot] : known.slots) slot.image = nullptr;
