@@ -264,9 +264,12 @@ TEST_F(StuckJournalTest, FilesChangedSinceStopTheRunUntilTheHostChoosesAWayOut) 
   cutOffThenAppend();
   ToolRun undo = zrvsetup({"--undo-journal", dir()});
   EXPECT_EQ(undo.status, 0) << undo.err;
+  // What it overwrites is named before it is lost.
   EXPECT_NE(undo.out.find("ZORVIK.JNL: changed since the cut-off run left them: MESS.TMP\n"
+                          "ZORVIK.JNL:   MESS.TMP (bytes 0 to 69 hold neither what the game had there nor what the "
+                          "turn wrote)\n"
                           "ZORVIK.JNL: what was written since over the bytes that the interrupted turn changed "
-                          "is lost\n"),
+                          "is lost: the undo overwrites or cuts away what is named above\n"),
             std::string::npos)
       << undo.out;
   EXPECT_FALSE(exists("ZORVIK.JNL"));

@@ -38,8 +38,9 @@ bool undoInterruptedTurn(FileSystem& files, const std::string& gameDirectory, Re
   }
   if (!inspection.changedSince.empty() && mode == RecoveryMode::onlyWhenUntouched) {
     throw RunFailure(failure::kAccessDenied,
-                     "an earlier run was cut off in the middle of a turn, and since then another program changed " +
-                         listed(inspection.changedSince) +
+                     "an earlier run was cut off in the middle of a turn, and since then another program (or a "
+                     "disk that tore a write) changed " +
+                         listed(inspection.whatChanged) +
                          ". Nothing is changed and the journal is kept. To keep the game as it is now: "
                          "zrvsetup --set-aside-journal " + directory +
                          "; to put back what the cut-off turn changed, losing the later changes to those bytes: "

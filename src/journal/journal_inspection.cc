@@ -180,7 +180,7 @@ JournalInspection judge(FileSystem& files, const std::string& gameDirectory, Fil
     }
     if (found.empty()) continue;
     inspection.changedSince.push_back(directory + key.second);
-    inspection.whatChanged.push_back(directory + key.second + ": " + found);
+    inspection.whatChanged.push_back(directory + key.second + " (" + found + ")");
   }
   return inspection;
 }

@@ -22,7 +22,8 @@ struct JournalInspection {
   // Of those, the ones that hold what neither the game had nor the cut-off
   // run wrote: another program's change, or a write torn inside a block.
   std::vector<std::string> changedSince;
-  // The same, each path followed by what was found there, in words.
+  // The same, each path followed by what was found there, in words and in
+  // brackets.
   std::vector<std::string> whatChanged;
 };
 

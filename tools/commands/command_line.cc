@@ -176,8 +176,9 @@ std::optional<int> parseZrvsetupArguments(const std::vector<std::string>& argume
       "first free name of ZORVIK.J01 ... ZORVIK.J99");
   CLI::Option* undo = app.add_flag(
       "--undo-journal", parsed.undoJournal,
-      "Put back what the interrupted turn changed, even in files that changed since (those later changes to the "
-      "same bytes are lost), then remove ZORVIK.JNL");
+      "Put back what the interrupted turn changed, even in files that changed since: first lists what it overwrites "
+      "or cuts away that the interrupted turn did not write (another program's bytes, messages appended after the "
+      "turn's), which is lost; then removes ZORVIK.JNL");
   for (CLI::Option* journal : {setAside, undo}) {
     for (CLI::Option* other : {set, reset, force}) journal->excludes(other);
   }

@@ -63,7 +63,8 @@ class StuckJournal {
                         shellWord(reader_.shownDirectory()) + " moves it aside, keeping the game as it is now");
     }
     if (state == JournalState::changedSince) {
-      say("what was written since over the bytes that the interrupted turn changed is lost");
+      say("what was written since over the bytes that the interrupted turn changed is lost: the undo overwrites "
+          "or cuts away what is named above");
     }
     // A FileSystem of its own: nothing the look at the journal learnt is taken for granted.
     FileSystem files(services_.system);
