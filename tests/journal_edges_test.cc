@@ -310,6 +310,57 @@ TEST_F(JournalEdgeTest, RecoveryOfAVanishedCurrentDirectoryWhereTheRunOnlyCreate
   EXPECT_FALSE(exists("ZORVIK.JNL"));
 }
 
+// Times a file system or the user's rights refuse to set (a group member who
+// does not own the files) or silently drop (FUSE): an undo puts the bytes
+// back all the same, removes the journal and names the file; the game is
+// never stuck.
+class TimeRefusingSystemCalls : public FaultInjectingSystemCalls {
+ public:
+  explicit TimeRefusingSystemCalls(bool ignores) : ignores_(ignores) {}
+  Result setModificationTime(int, std::int64_t) override { return {0, ignores_ ? 0 : EPERM}; }
+
+ private:
+  bool ignores_;
+};
+
+TEST_F(JournalEdgeTest, TimesThatCannotBeSetNeverLeaveTheGameStuck) {
+  std::size_t lastJournalSync = lastCall(Operation::sync, "ZORVIK.JN~");
+  const DirectoryBytes before = both();
+  for (bool ignores : {false, true}) {
+    for (bool killed : {false, true}) {
+      SCOPED_TRACE(std::string(ignores ? "times ignored" : "times refused") + (killed ? ", killed" : ", failed"));
+      fs::remove_all(gameDirectory);
+      fs::remove_all(currentDirectory);
+      fs::create_directory(gameDirectory);
+      fs::create_directory(currentDirectory);
+      writeBusyGame(game, currentDirectory);
+      TimeRefusingSystemCalls times(ignores);
+      Outcome undone;
+      if (killed) {
+        CrashingSystemCalls crashing(lastJournalSync, CrashingSystemCalls::kStopDead);
+        turnThrough(crashing);
+        ASSERT_TRUE(exists("ZORVIK.JNL"));
+        // The next run puts the game back, then plays its turn.
+        undone = turnThrough(times);
+        EXPECT_EQ(differences(both(), oneTurn), "") << undone.diagnostics;
+      } else {
+        times.failOn(Operation::write, "ZORVIK.LOG", ENOSPC);
+        undone = turnThrough(times);
+        EXPECT_NE(undone.console.find(" Error nr.  61 "), std::string::npos) << undone.console;
+        EXPECT_EQ(differences(both(), before), "") << undone.diagnostics;
+      }
+      EXPECT_FALSE(exists("ZORVIK.JNL")) << undone.diagnostics;
+      bool warned = undone.diagnostics.find("zorvik: warning: cannot set the time of ") != std::string::npos;
+      EXPECT_EQ(warned, !ignores) << undone.diagnostics;
+      if (!killed) {
+        FaultInjectingSystemCalls clean;
+        turnThrough(clean);
+        EXPECT_EQ(differences(both(), oneTurn), "");
+      }
+    }
+  }
+}
+
 // The journal hears of every file the run creates, whichever way it is made.
 TEST(FileSystemObserverTest, OpenEntryThatCreatesTellsTheObserver) {
   struct Heard : ChangeObserver {

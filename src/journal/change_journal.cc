@@ -439,15 +439,15 @@ std::string ChangeJournal::commit() {
   return warning;
 }
 
-void ChangeJournal::undo() {
+std::vector<std::string> ChangeJournal::undo() {
   if (stage_ == JournalStage::creating) {
     // Cut off while it was made: nothing was changed yet.
     files_.removeIfPresent(gameDirectory_, std::string(kTemporaryName));
     stage_ = JournalStage::undone;
     forget();
-    return;
+    return {};
   }
-  if (stage_ != JournalStage::open) return;
+  if (stage_ != JournalStage::open) return {};
   // Marked first, so that a recovery after this undo is cut off does not take
   // its writes for another program's. Without the mark the undo still runs.
   try {
@@ -462,11 +462,13 @@ void ChangeJournal::undo() {
   // this one remembers of them (their sizes) is out of date: the undo asks
   // the files themselves.
   FileSystem asTheyAre(system_);
-  journal::undoEntries(asTheyAre, {gameDirectory_, currentDirectory_}, entries_, *journal_);
+  std::vector<std::string> timesNotPutBack =
+      journal::undoEntries(asTheyAre, {gameDirectory_, currentDirectory_}, entries_, *journal_);
   files_.removeIfPresent(gameDirectory_, std::string(kName));
   stage_ = JournalStage::undone;
   forget();
   files_.syncDirectory(gameDirectory_);
+  return timesNotPutBack;
 }
 
 void ChangeJournal::forget() {

@@ -64,8 +64,9 @@ class ChangeJournal : public ChangeObserver {
   // and what fails after that is returned in words instead.
   std::string commit();
   // Puts every file back as it was before the run, then removes the journal.
-  // Raises a RunFailure when that fails; the journal then stays.
-  void undo();
+  // Raises a RunFailure when that fails; the journal then stays. Returns the
+  // times that could not be put back, in words.
+  std::vector<std::string> undo();
 
   static constexpr std::string_view kName = "ZORVIK.JNL";
   static constexpr std::string_view kTemporaryName = "ZORVIK.JN~";

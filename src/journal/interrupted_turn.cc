@@ -21,7 +21,8 @@ std::string listed(const std::vector<std::string>& paths) {
 
 }  // namespace
 
-bool undoInterruptedTurn(FileSystem& files, const std::string& gameDirectory, RecoveryMode mode) {
+bool undoInterruptedTurn(FileSystem& files, const std::string& gameDirectory, RecoveryMode mode,
+                         std::vector<std::string>* timesNotPutBack) {
   std::string name(ChangeJournal::kName);
   std::optional<File> journal = files.openEntry(gameDirectory, name, /*create=*/false);
   if (!journal) return false;
@@ -52,7 +53,8 @@ bool undoInterruptedTurn(FileSystem& files, const std::string& gameDirectory, Re
   undoing.kind = journal::Kind::undoing;
   journal->write(contents.wholeEnd, journal::encodeEntry(undoing, {}));
   journal->sync();
-  journal::undoEntries(files, places, contents.entries, *journal);
+  std::vector<std::string> times = journal::undoEntries(files, places, contents.entries, *journal);
+  if (timesNotPutBack != nullptr) timesNotPutBack->insert(timesNotPutBack->end(), times.begin(), times.end());
   journal->close();
   files.removeIfPresent(gameDirectory, name);
   files.syncDirectory(gameDirectory);

@@ -38,7 +38,8 @@ bool isThere(FileSystem& files, const std::string& directory, const std::string&
   return true;
 }
 
-void undoEntry(FileSystem& files, const UndoPlaces& places, const Entry& entry, File& journal) {
+void undoEntry(FileSystem& files, const UndoPlaces& places, const Entry& entry, File& journal,
+               std::vector<std::string>& timesNotPutBack) {
   const std::string& directory = places.of(entry.place);
   switch (entry.kind) {
     case Kind::currentDirectory:
@@ -75,7 +76,9 @@ void undoEntry(FileSystem& files, const UndoPlaces& places, const Entry& entry, 
       File file = openToPutBack(files, directory, entry.name);
       if (file.size() != entry.size) file.cutTo(entry.size);
       // Last of all for this file: its time is that of the file as it was.
-      file.setModificationTime(entry.modified);
+      if (std::string refused = file.putBackModificationTime(entry.modified); !refused.empty()) {
+        timesNotPutBack.push_back(std::move(refused));
+      }
       file.close();
       return;
     }
@@ -110,9 +113,14 @@ void syncEntries(FileSystem& files, const UndoPlaces& places, const std::vector<
   }
 }
 
-void undoEntries(FileSystem& files, const UndoPlaces& places, const std::vector<Entry>& entries, File& journal) {
-  for (auto entry = entries.rbegin(); entry != entries.rend(); ++entry) undoEntry(files, places, *entry, journal);
+std::vector<std::string> undoEntries(FileSystem& files, const UndoPlaces& places, const std::vector<Entry>& entries,
+                                     File& journal) {
+  std::vector<std::string> timesNotPutBack;
+  for (auto entry = entries.rbegin(); entry != entries.rend(); ++entry) {
+    undoEntry(files, places, *entry, journal, timesNotPutBack);
+  }
   syncEntries(files, places, entries);
+  return timesNotPutBack;
 }
 
 }  // namespace zorvik::journal

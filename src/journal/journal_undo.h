@@ -24,7 +24,10 @@ struct UndoPlaces {
 // Each step is harmless to repeat, so an undo that was itself cut short can
 // simply run again. The same for a failed turn and for a recovery; it never
 // writes through a symbolic link. Raises a RunFailure when a step fails.
-void undoEntries(FileSystem& files, const UndoPlaces& places, const std::vector<Entry>& entries, File& journal);
+// Returns, in words, every time that could not be put back: the bytes are
+// as before the run all the same.
+std::vector<std::string> undoEntries(FileSystem& files, const UndoPlaces& places, const std::vector<Entry>& entries,
+                                     File& journal);
 
 // Every file that entries name reaches the disk as it now is, then the
 // directories that hold them.

@@ -147,6 +147,13 @@ void File::setModificationTime(std::int64_t nanoseconds) {
   if (!result.ok()) fail("set the time of", result.error, OpenAccess::writeOnly);
 }
 
+std::string File::putBackModificationTime(std::int64_t nanoseconds) {
+  if (image_ != nullptr) return image_->disk().putBackModificationTime(nanoseconds);
+  SystemCalls::Result result = system_->setModificationTime(descriptor_, nanoseconds);
+  if (result.ok()) return {};
+  return "cannot set the time of " + slot_->path + ": " + system_->describe(result.error);
+}
+
 void File::close() {
   if (descriptor_ < 0) return;
   SystemCalls::Result result = system_->close(std::exchange(descriptor_, -1));

@@ -93,6 +93,10 @@ class File {
   // and the same set, as an undo puts it back.
   std::int64_t modificationTime();
   void setModificationTime(std::int64_t nanoseconds);
+  // The same for an undo: what the system refuses (a group member who does
+  // not own the file, a file system that keeps no times) is returned in
+  // words, not raised, for a time is no reason to leave a game half put back.
+  std::string putBackModificationTime(std::int64_t nanoseconds);
   // Closing can report a delayed write error, so callers close explicitly;
   // the destructor only cleans up after a failure.
   void close();
