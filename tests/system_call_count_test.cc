@@ -58,9 +58,9 @@ TEST_F(SystemCallCountTest, TurnOfAFixedGameMakesExactlyTheCallsItNeeds) {
       {"ZORVIK2.DAT", {1, 2, 1}},
       // one write: the records of the order and of the effects are one run
       {"PDATA.HST", {1, 2, 1}},
-      // four messages into a new outbox: one write each of the index and the
-      // texts, nothing read
-      {"MESSPNT.TMP", {1, 0, 1}},
+      // four messages into a new outbox, nothing read: the texts in one
+      // write; the index's entries, then (after a sync) its count
+      {"MESSPNT.TMP", {1, 0, 2}},
       {"MESS.TMP", {1, 0, 1}},
       // the two changed records, two writes; the journal keeps each
       {"SHIP.HST", {1, 3, 2}},
@@ -79,10 +79,11 @@ TEST_F(SystemCallCountTest, TurnOfAFixedGameMakesExactlyTheCallsItNeeds) {
   EXPECT_EQ(others[Operation::list], 1) << "the game directory, once, for the files a new game lacks";
   EXPECT_EQ(others[Operation::lock], 1);
   EXPECT_EQ(others[Operation::truncate], 0);
-  // One sync for each of the ten files the commit writes, one for each
-  // batch of the journal (five files created, the commit); the game
-  // directory for the journal's name, at the commit, after its removal.
-  EXPECT_EQ(others[Operation::sync], 16);
+  // One sync for each of the ten files the commit writes and one more for
+  // the index's entries before its count, one for each batch of the journal
+  // (five files created, the commit); the game directory for the journal's
+  // name, at the commit, after its removal.
+  EXPECT_EQ(others[Operation::sync], 17);
   EXPECT_EQ(others[Operation::syncDirectory], 3);
   EXPECT_EQ(others[Operation::modificationTime], 0);
 }

@@ -44,6 +44,8 @@ std::int64_t entryOffset(std::int16_t n) { return std::int64_t{8} * n - 6; }
 // Appends the entry for a message of length bytes; returns where its text goes.
 std::int32_t MessageOutbox::addIndexEntry(std::int16_t recipient, std::int16_t length) {
   File index = game_->open(outbox::kIndexFile);
+  // The count says which entries a reader takes: on the disk only after them.
+  index.writeLeadLast(2);
   std::int16_t oldCount = 0;
   std::int32_t start = 1;
   if (written_) {

@@ -154,8 +154,11 @@ JournalInspection judge(FileSystem& files, const std::string& gameDirectory, Fil
   for (const Entry& entry : contents.entries) {
     if (entry.kind != Kind::touched || !entry.existed) continue;
     Key key{entry.place, entry.name};
-    std::int64_t reach = std::max(now[key] ? *now[key] : 0, keptEnd[key]);
-    if (entry.size > reach) {
+    // A file there, but shorter than the journal can put back, was cut by
+    // another program since: that is a change to name, not a fault of the
+    // journal (an undo never lengthens a file beyond what it holds).
+    if (now[key]) continue;
+    if (entry.size > keptEnd[key]) {
       inspection.problem = "it says " + places.of(key.first) + key.second + " was " + std::to_string(entry.size) +
                            " bytes long, more than the file and the journal hold";
       return inspection;

@@ -74,7 +74,9 @@ void undoEntry(FileSystem& files, const UndoPlaces& places, const Entry& entry, 
         return;
       }
       File file = openToPutBack(files, directory, entry.name);
-      if (file.size() != entry.size) file.cutTo(entry.size);
+      // Never longer: what another program cut away is not the journal's to
+      // make up with zeros.
+      if (file.size() > entry.size) file.cutTo(entry.size);
       // Last of all for this file: its time is that of the file as it was.
       if (std::string refused = file.putBackModificationTime(entry.modified); !refused.empty()) {
         timesNotPutBack.push_back(std::move(refused));

@@ -108,6 +108,10 @@ void File::write(std::int64_t offset, std::span<const std::uint8_t> bytes) {
   if (!bytes.empty()) size_ = std::max(size_, offset + static_cast<std::int64_t>(bytes.size()));
 }
 
+void File::writeLeadLast(std::int64_t length) {
+  if (image_ != nullptr) image_->writeLeadLast(length);
+}
+
 void File::cutTo(std::int64_t size) {
   if (image_ != nullptr) {
     image_->cutTo(size);

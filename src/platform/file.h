@@ -84,6 +84,11 @@ class File {
   std::size_t read(std::int64_t offset, std::span<std::byte> buffer);
   void write(std::int64_t offset, std::span<const std::byte> bytes);
   std::int64_t size() const;
+  // The first length bytes count or point at the rest of the file (the
+  // outbox index's count): a commit writes them last, once the rest is on
+  // the disk, so that they never count what a power cut lost. Nothing for a
+  // file written at once.
+  void writeLeadLast(std::int64_t length);
   // The one way to shorten a file; only a damaged state file of the add-on's
   // own is ever cut.
   void cutTo(std::int64_t size);

@@ -106,8 +106,21 @@ void FileImage::commit() {
   // Bytes the run cut away go first, so that its writes behind them read
   // as it left them: zeros between.
   if (kept_ < foundSize_) disk_.cutTo(kept_);
-  for (const auto& [offset, bytes] : written_) disk_.write(offset, bytes);
+  bool leadWritten = !written_.empty() && written_.begin()->first < leadLast_;
+  for (const auto& [offset, bytes] : written_) {
+    // Past the lead now; the lead itself after a sync.
+    auto skipped = static_cast<std::size_t>(std::clamp<std::int64_t>(leadLast_ - offset, 0, std::int64_t(bytes.size())));
+    if (skipped < bytes.size()) disk_.write(offset + std::int64_t(skipped), std::span(bytes).subspan(skipped));
+  }
   if (disk_.size() < size_) disk_.cutTo(size_);
+  if (leadWritten) {
+    disk_.sync();
+    for (const auto& [offset, bytes] : written_) {
+      if (offset >= leadLast_) break;
+      auto length = static_cast<std::size_t>(std::min<std::int64_t>(leadLast_ - offset, std::int64_t(bytes.size())));
+      disk_.write(offset, std::span(bytes).first(length));
+    }
+  }
   disk_.sync();
   foundSize_ = kept_ = size_;
   found_.reset();

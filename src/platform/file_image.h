@@ -1,6 +1,7 @@
 #pragma once
 
 #include <cstddef>
+#include <algorithm>
 #include <cstdint>
 #include <map>
 #include <optional>
@@ -31,6 +32,7 @@ class FileImage {
   std::size_t read(std::int64_t offset, std::span<std::uint8_t> buffer);
   void write(std::int64_t offset, std::span<const std::uint8_t> bytes);
   void cutTo(std::int64_t size);
+  void writeLeadLast(std::int64_t length) { leadLast_ = std::max(leadLast_, length); }
   std::int64_t size() const { return size_; }
   bool changed() const { return !written_.empty() || size_ != foundSize_ || kept_ != foundSize_; }
 
@@ -57,6 +59,8 @@ class FileImage {
   std::optional<std::vector<std::uint8_t>> found_;
   // What the run wrote, by offset: disjoint extents that never touch.
   std::map<std::int64_t, std::vector<std::uint8_t>> written_;
+  // Bytes [0, leadLast_) go to the disk after the rest, with a sync between.
+  std::int64_t leadLast_ = 0;
 };
 
 }  // namespace zorvik
