@@ -52,8 +52,9 @@ Outcome runCommand(const ZrvtoolArguments& arguments, ToolServices& services) {
   Json turn = dryRunTurn(directory, services);
   reportDryRunStop(turn, services.err);
   Json facts = checkFacts(game, current, turn, absoluteDirectory(directory, services.system));
-  if (!turnWouldRun(facts)) reportCheckStops(facts, directory, services.err);
-  return {facts, turnWouldRun(facts) ? kSucceeded : kFailed, printCheck};
+  bool stops = !turnWouldRun(facts) || facts.value("outboxTorn", false);
+  if (stops) reportCheckStops(facts, directory, services.err);
+  return {facts, stops ? kFailed : kSucceeded, printCheck};
 }
 
 }  // namespace
