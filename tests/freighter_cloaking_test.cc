@@ -295,7 +295,8 @@ TEST_F(FreighterCloakingTest, FilesAreUsedInOrderFlagsPassThenFlags) {
   cloakFreighters(context());
   commit();
 
-  // Each file is opened once, at its first use, and held to the commit.
+  // Each file is opened once, at its first use, and held to the commit; the
+  // two the rule creates are opened when the commit makes them.
   std::vector<std::string> traffic;
   for (const auto& call : system.calls()) {
     std::string name = std::filesystem::path(call.path).filename().string();
@@ -303,8 +304,8 @@ TEST_F(FreighterCloakingTest, FilesAreUsedInOrderFlagsPassThenFlags) {
     if (call.operation == Operation::open && call.error == 0) traffic.push_back("open " + name);
     if (call.operation == Operation::close) traffic.push_back("close " + name);
   }
-  std::vector<std::string> expected = {"open SCD.HST",    "open SHIP.HST",      "open HULLSPEC.DAT",
-                                       "open CLOAKC.HST", "close SCD.HST",      "close SHIP.HST",
+  std::vector<std::string> expected = {"open SHIP.HST",   "open HULLSPEC.DAT", "open SCD.HST",
+                                       "open CLOAKC.HST", "close SCD.HST",     "close SHIP.HST",
                                        "close HULLSPEC.DAT", "close CLOAKC.HST"};
   EXPECT_EQ(traffic, expected);
   EXPECT_EQ(context().journal.actionCount, 2);

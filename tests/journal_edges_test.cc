@@ -288,8 +288,9 @@ TEST_F(JournalEdgeTest, RecoveryRefusesFilesChangedSinceTheCutOffRun) {
 // The killed run's current directory is gone: it only created a file there,
 // so there is nothing to put back in it, and the game plays on.
 TEST_F(JournalEdgeTest, RecoveryOfAVanishedCurrentDirectoryWhereTheRunOnlyCreatedAFile) {
-  std::size_t lastJournalSync = lastCall(Operation::sync, "ZORVIK.JN~");
-  CrashingSystemCalls crashing(lastJournalSync, CrashingSystemCalls::kStopDead);
+  // Killed once the commit has made the fallback copy.
+  std::size_t fallbackMade = lastCall(Operation::open, "HULLSPEC.DAT");
+  CrashingSystemCalls crashing(fallbackMade, CrashingSystemCalls::kStopDead);
   turnThrough(crashing);
   ASSERT_TRUE(exists("ZORVIK.JNL"));
   ASSERT_TRUE(fs::exists(currentDirectory + "HULLSPEC.DAT")) << "the busy turn makes its fallback there";

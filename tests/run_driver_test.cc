@@ -291,7 +291,7 @@ TEST_F(RunDriverTest, DamagedDataFileIsNeverDestroyed) {
 
 // Files opened by the run, each once at its first use as the phases go:
 // parity check, configuration, configuration report, loading, [ship rules],
-// log.
+// log. A file the run creates is opened only at the commit.
 std::vector<std::string> expectedOpens(const std::vector<std::string>& shipRules) {
   std::vector<std::string> names = {"ZORVIK.DAT", "ZORVIK.CFG", "PDATA.HST", "ZORVIK2.DAT"};
   names.insert(names.end(), shipRules.begin(), shipRules.end());
@@ -312,7 +312,7 @@ std::vector<std::string> opensOfTheRules(const FaultInjectingSystemCalls& system
 }
 
 TEST_F(RunDriverTest, PhasesRunInTheirOrderAndTheShipRulesOnlyWhenSwitchedOn) {
-  const std::vector<std::string> cloaking = {"SCD.HST", "SHIP.HST"};
+  const std::vector<std::string> cloaking = {"SHIP.HST"};  // SCD.HST is made at the commit
   const std::vector<std::string> jump = {"SHIP.HST"};
   const std::vector<std::string> both = cloaking;
   const std::vector<std::tuple<std::int16_t, std::int16_t, std::vector<std::string>>> cases = {
@@ -328,6 +328,7 @@ TEST_F(RunDriverTest, PhasesRunInTheirOrderAndTheShipRulesOnlyWhenSwitchedOn) {
     game.config.birdmenCloakFreighters = cloak;
     game.config.randomJumpHull = hull;
     game.writeAll();
+    std::filesystem::remove(pathOf("SCD.HST"));  // as an earlier case's turn made it
 
     zorvik::runTurn(services, gameDirectory);
 
@@ -358,8 +359,9 @@ TEST_F(RunDriverTest, ReadOnlyDataFileOpensAndFailsOnlyAtItsSave) {
   EXPECT_EQ(bytesOf("PDATA.HST"), planets);
   EXPECT_EQ(gamekit::readFactoryTable(pathOf("ZORVIK2.DAT")).flag(3), 0);
   EXPECT_FALSE(exists("ZORVIK.LOG"));
+  // Nothing reached the disk, so nothing was put back.
   EXPECT_EQ(diagnostics.text(), "zorvik: cannot write " + pathOf("ZORVIK.DAT") +
-                                    ": the file allows reading only (error 75)\n" + kUndone);
+                                    ": the file allows reading only (error 75)\n");
 }
 
 TEST_F(RunDriverTest, ReadOnlyLongFactoryFileFailsAtItsCutAsAReadOnlyFile) {

@@ -69,10 +69,10 @@ TEST_F(SystemCallCountTest, TurnOfAFixedGameMakesExactlyTheCallsItNeeds) {
       {"SHIPXY.HST", {1, 1, 1}},
       {"HULLSPEC.DAT", {1, 1, 0}},
       {"ZORVIK.LOG", {1, 0, 1}},  // new: nothing to read, then the entry
-      // opened once and kept open under its final name: a batch for each
-      // file the turn creates (the outbox's two, the log, the cloak files),
-      // then one for the commit, written in pieces, each with its header
-      {"ZORVIK.JN~", {1, 0, 11}},
+      // written once, whole, before the commit's first byte: the files the
+      // turn creates (the outbox's two, the log, the cloak files) with the
+      // rest; kept open under its final name
+      {"ZORVIK.JN~", {1, 0, 1}},
       {"ZORVIK.JNL", {0, 0, 0}},  // the look for a journal to recover
   };
   EXPECT_EQ(traffic, expected);
@@ -80,10 +80,9 @@ TEST_F(SystemCallCountTest, TurnOfAFixedGameMakesExactlyTheCallsItNeeds) {
   EXPECT_EQ(others[Operation::lock], 1);
   EXPECT_EQ(others[Operation::truncate], 0);
   // One sync for each of the ten files the commit writes and one more for
-  // the index's entries before its count, one for each batch of the journal
-  // (five files created, the commit); the game directory for the journal's
-  // name, at the commit, after its removal.
-  EXPECT_EQ(others[Operation::sync], 17);
+  // the index's entries before its count, one for the journal; the game
+  // directory for the journal's name, at the commit, after its removal.
+  EXPECT_EQ(others[Operation::sync], 12);
   EXPECT_EQ(others[Operation::syncDirectory], 3);
   EXPECT_EQ(others[Operation::modificationTime], 0);
 }

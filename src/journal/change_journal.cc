@@ -265,9 +265,9 @@ void ChangeJournal::beforeCommit(std::span<const PlannedChange> changes) {
     // Its first write fails on its rights, before anything changes.
     if (file.access() == OpenAccess::readOnly) continue;
     Key key = keyOf(placeOf(file.directory()), file.name());
-    Original& first = original(key, &file);
+    Original& first = change.creates ? made(key) : original(key, &file);
     bySlot_[file.slot()] = &first;
-    if (change.keptEnd < file.size()) keep(key, first, change.keptEnd, file.size(), file);
+    if (!change.creates && change.keptEnd < file.size()) keep(key, first, change.keptEnd, file.size(), file);
     for (const auto& [offset, bytes] : change.writes) {
       auto length = static_cast<std::int64_t>(bytes.size());
       keep(key, first, offset, offset + length, file);
@@ -301,6 +301,13 @@ void ChangeJournal::beforeWrite(File& file, std::int64_t offset, std::size_t len
   // its original end: no batch.
   auto known = bySlot_.find(file.slot());
   if (known != bySlot_.end() && known->second->planned) return;
+  if (known == bySlot_.end()) {
+    // A file the commit created has a descriptor of its own.
+    if (Original* first = touched(placeOf(file.directory()), file.name()); first != nullptr && first->planned) {
+      bySlot_[file.slot()] = first;
+      return;
+    }
+  }
   if (known != bySlot_.end() && known->second->covers(offset, end)) {
     Original& first = *known->second;
     first.sizeNow = std::max(first.sizeNow, end);
@@ -344,8 +351,29 @@ void ChangeJournal::beforeCut(File& file, std::int64_t size) {
   flush();
 }
 
+ChangeJournal::Original& ChangeJournal::made(const Key& key) {
+  if (Original* known = touched(key.first, key.second)) {
+    // Made again after the run removed it: empty until its writes.
+    Entry empty;
+    empty.kind = Kind::settled;
+    empty.place = key.first;
+    empty.name = known->name;
+    stage(empty);
+    return *known;
+  }
+  Entry created;
+  created.kind = Kind::touched;
+  created.place = key.first;
+  created.name = key.second;
+  stage(created);
+  Original fresh;
+  fresh.name = key.second;
+  return originals_[static_cast<std::size_t>(key.first)].emplace(folded(key.second), fresh).first->second;
+}
+
 void ChangeJournal::beforeCreate(const std::string& directory, const std::string& entry) {
   Place place = placeOf(directory);
+  if (const Original* known = touched(place, entry); known != nullptr && known->planned) return;
   if (const Original* known = touched(place, entry)) {
     // Made again after the run removed it (an empty HULLSPEC.DAT in place of
     // a short one): a recovery must expect the empty file there.
@@ -419,12 +447,10 @@ std::string ChangeJournal::commit() {
   if (stage_ != JournalStage::open) throw std::logic_error("a commit of a journal that is not open");
   // What the commit wrote it has synced; the rest (removed, renamed and
   // created files) and the directories are synced here.
-  std::vector<Entry> unsynced;
-  for (const Entry& entry : entries_) {
-    const Original* file = entry.kind == Kind::touched ? touched(entry.place, entry.name) : nullptr;
-    if (file == nullptr || !file->planned) unsynced.push_back(entry);
-  }
-  journal::syncEntries(files_, {gameDirectory_, currentDirectory_}, unsynced);
+  journal::syncEntries(files_, {gameDirectory_, currentDirectory_}, entries_, [this](const Entry& entry) {
+    const Original* file = touched(entry.place, entry.name);
+    return file != nullptr && file->planned;
+  });
   // The descriptor stays open until the journal is gone: should the removal
   // fail, the undo still reads it.
   files_.removeIfPresent(gameDirectory_, std::string(kName));

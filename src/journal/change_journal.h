@@ -99,6 +99,8 @@ class ChangeJournal : public ChangeObserver {
   // time; a small file is kept whole. open is the file when the caller has
   // it open.
   Original& original(const Key& key, File* open);
+  // A file the commit creates, staged as made (empty) without a batch.
+  Original& made(const Key& key);
   // The file as first touched, if it has been; asked at every write. Where
   // names ignore case, one file has one entry whatever case names it.
   Original* touched(journal::Place place, std::string_view entry);

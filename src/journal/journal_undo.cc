@@ -97,11 +97,12 @@ bool needsCurrentDirectory(const std::vector<Entry>& entries) {
 
 }  // namespace
 
-void syncEntries(FileSystem& files, const UndoPlaces& places, const std::vector<Entry>& entries) {
+void syncEntries(FileSystem& files, const UndoPlaces& places, const std::vector<Entry>& entries,
+                 const std::function<bool(const Entry&)>& synced) {
   bool current = false;
   for (const Entry& entry : entries) {
     if (entry.kind != Kind::touched) continue;
-    files.syncEntry(places.of(entry.place), entry.name);
+    if (!synced || !synced(entry)) files.syncEntry(places.of(entry.place), entry.name);
     current = current || entry.place == Place::current;
   }
   files.syncDirectory(places.game);

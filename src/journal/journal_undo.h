@@ -1,5 +1,6 @@
 #pragma once
 
+#include <functional>
 #include <optional>
 #include <string>
 #include <vector>
@@ -30,7 +31,9 @@ std::vector<std::string> undoEntries(FileSystem& files, const UndoPlaces& places
                                      File& journal);
 
 // Every file that entries name reaches the disk as it now is, then the
-// directories that hold them.
-void syncEntries(FileSystem& files, const UndoPlaces& places, const std::vector<Entry>& entries);
+// directories that hold them. Files for which synced says so are on the
+// disk already; their directories are synced all the same.
+void syncEntries(FileSystem& files, const UndoPlaces& places, const std::vector<Entry>& entries,
+                 const std::function<bool(const Entry&)>& synced = {});
 
 }  // namespace zorvik::journal

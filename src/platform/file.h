@@ -33,7 +33,8 @@ struct FileSlot {
 // short of its size, write each run of new bytes, and leave it finalSize
 // bytes long.
 struct PlannedChange {
-  File* file = nullptr;  // the open file on the disk
+  File* file = nullptr;  // the file on the disk: not there yet when creates is set
+  bool creates = false;
   std::int64_t keptEnd = 0;
   std::vector<std::pair<std::int64_t, std::span<const std::uint8_t>>> writes;
   std::int64_t finalSize = 0;

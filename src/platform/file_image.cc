@@ -2,12 +2,21 @@
 
 #include <algorithm>
 #include <iterator>
+#include <stdexcept>
 #include <utility>
 
 namespace zorvik {
 
 FileImage::FileImage(File disk)
     : disk_(std::move(disk)), foundSize_(disk_.size()), kept_(foundSize_), size_(foundSize_) {}
+
+FileImage::FileImage(File placeholder, Missing)
+    : disk_(std::move(placeholder)), foundSize_(0), kept_(0), size_(0), toCreate_(true) {}
+
+void FileImage::created(File disk) {
+  disk_ = std::move(disk);
+  toCreate_ = false;
+}
 
 void FileImage::readFound(std::int64_t offset, std::span<std::uint8_t> buffer) {
   if (foundSize_ > kReadWhole) {
@@ -95,6 +104,7 @@ void FileImage::cutTo(std::int64_t size) {
 PlannedChange FileImage::plan() {
   PlannedChange change;
   change.file = &disk_;
+  change.creates = toCreate_;
   change.keptEnd = kept_;
   for (const auto& [offset, bytes] : written_) change.writes.emplace_back(offset, std::span(bytes));
   change.finalSize = size_;
@@ -103,6 +113,7 @@ PlannedChange FileImage::plan() {
 
 void FileImage::commit() {
   if (!changed()) return;
+  if (toCreate_) throw std::logic_error("a commit of " + disk_.path() + " before it was created");
   // Bytes the run cut away go first, so that its writes behind them read
   // as it left them: zeros between.
   if (kept_ < foundSize_) disk_.cutTo(kept_);

@@ -26,6 +26,12 @@ class FileImage {
   static constexpr std::int64_t kReadWhole = 512 * 1024;
 
   explicit FileImage(File disk);
+  // A file the run found missing: empty until the commit creates it as
+  // disk, a File without a descriptor until then.
+  enum class Missing { yes };
+  FileImage(File placeholder, Missing);
+  bool toCreate() const { return toCreate_; }
+  void created(File disk);
   FileImage(const FileImage&) = delete;
   FileImage& operator=(const FileImage&) = delete;
 
@@ -34,7 +40,7 @@ class FileImage {
   void cutTo(std::int64_t size);
   void writeLeadLast(std::int64_t length) { leadLast_ = std::max(leadLast_, length); }
   std::int64_t size() const { return size_; }
-  bool changed() const { return !written_.empty() || size_ != foundSize_ || kept_ != foundSize_; }
+  bool changed() const { return toCreate_ || !written_.empty() || size_ != foundSize_ || kept_ != foundSize_; }
 
   // What commit() will do; points into the image.
   PlannedChange plan();
@@ -61,6 +67,7 @@ class FileImage {
   std::map<std::int64_t, std::vector<std::uint8_t>> written_;
   // Bytes [0, leadLast_) go to the disk after the rest, with a sync between.
   std::int64_t leadLast_ = 0;
+  bool toCreate_ = false;
 };
 
 }  // namespace zorvik

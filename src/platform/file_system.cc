@@ -32,7 +32,10 @@ void FileSystem::commitImages() {
   // In the order of first use, each file on the disk before the next is
   // written: a file used first is written first (the outbox's texts before
   // the index that points at them).
-  for (const auto& image : images_) image->commit();
+  for (const auto& image : images_) {
+    if (image->toCreate()) create(*image);
+    image->commit();
+  }
   for (auto& [path, known] : directories_) {
     for (auto& [entry, slot] : known.slots) slot.image = nullptr;
   }
@@ -52,10 +55,21 @@ void FileSystem::releaseImages() noexcept {
   images_.clear();
 }
 
-void FileSystem::settleImage(const std::string& directory, const std::string& entry, Pending pending) {
+void FileSystem::create(FileImage& image) {
+  std::string directory(image.disk().directory());
+  std::string entry(image.disk().name());
+  if (observer_ != nullptr) observer_->beforeCreate(directory, entry);
+  FileSlot& slot = slotOf(directoryOf(directory), directory, entry);
+  slot.size = -1;
+  image.created(*openOnDisk(slot, Create::yes));
+}
+
+bool FileSystem::settleImage(const std::string& directory, const std::string& entry, Pending pending) {
   Directory& known = directoryOf(directory);
   auto slot = known.slots.find(entry);
-  if (slot == known.slots.end() || slot->second.image == nullptr) return;
+  if (slot == known.slots.end() || slot->second.image == nullptr) return false;
+  bool wasMissing = slot->second.image->toCreate();
+  if (pending == Pending::keep && wasMissing) create(*slot->second.image);
   FileImage* image = std::exchange(slot->second.image, nullptr);
   auto held = std::find_if(images_.begin(), images_.end(), [&](const auto& kept) { return kept.get() == image; });
   std::unique_ptr<FileImage> owned = std::move(*held);
@@ -66,6 +80,7 @@ void FileSystem::settleImage(const std::string& directory, const std::string& en
   } else {
     owned->release();
   }
+  return wasMissing && pending == Pending::drop;
 }
 
 FileSystem::Directory& FileSystem::directoryOf(const std::string& directory) {
@@ -84,6 +99,14 @@ FileSlot& FileSystem::slotOf(Directory& known, const std::string& directory, con
 
 std::optional<File> FileSystem::openSlot(FileSlot& slot, Create create) {
   if (slot.image != nullptr) return File(*slot.image);
+  std::optional<File> file = openOnDisk(slot, create);
+  if (!file || writes_ == Writes::direct) return file;
+  images_.push_back(std::make_unique<FileImage>(std::move(*file)));
+  slot.image = images_.back().get();
+  return File(*slot.image);
+}
+
+std::optional<File> FileSystem::openOnDisk(FileSlot& slot, Create create) {
   const std::string& path = slot.path;
   SystemCalls::Result opened;
   OpenAccess granted = OpenAccess::readWrite;
@@ -117,11 +140,7 @@ std::optional<File> FileSystem::openSlot(FileSlot& slot, Create create) {
     slot.size = status.size;
     slot.modified = status.modified;
   }
-  File file(system_, descriptor, slot, granted, refusal, slot.size, observer_);
-  if (writes_ == Writes::direct) return file;
-  images_.push_back(std::make_unique<FileImage>(std::move(file)));
-  slot.image = images_.back().get();
-  return File(*slot.image);
+  return File(system_, descriptor, slot, granted, refusal, slot.size, observer_);
 }
 
 std::optional<File> FileSystem::openPath(const std::string& directory, const std::string& entry, Create create) {
@@ -167,6 +186,17 @@ std::optional<File> FileSystem::openExisting(const std::string& directory, std::
 File FileSystem::open(const std::string& directory, std::string_view name, const CreatedNameCase* newNames) {
   if (std::optional<File> file = openExisting(directory, name)) return std::move(*file);
   std::string exact = newNames != nullptr ? createdEntry(*this, directory, name, *newNames) : std::string(name);
+  if (writes_ == Writes::heldToCommit) {
+    // Made at the commit, in the journal's one batch; until then an empty
+    // image that every later lookup finds.
+    FileSlot& slot = slotOf(directoryOf(directory), directory, exact);
+    slot.size = -1;
+    File placeholder(system_, -1, slot, OpenAccess::readWrite, 0, 0, observer_);
+    images_.push_back(std::make_unique<FileImage>(std::move(placeholder), FileImage::Missing::yes));
+    slot.image = images_.back().get();
+    noteCreated(directory, exact);
+    return File(*slot.image);
+  }
   if (observer_ != nullptr) observer_->beforeCreate(directory, exact);
   std::optional<File> created = openPath(directory, exact, Create::yes);
   noteCreated(directory, exact);
@@ -188,7 +218,11 @@ void FileSystem::remove(const std::string& directory, const std::string& entry) 
 
 bool FileSystem::removeIfPresent(const std::string& directory, const std::string& entry) {
   std::string path = directory + entry;
-  settleImage(directory, entry, Pending::drop);
+  // Made by this run, not yet on the disk: gone without a trace.
+  if (settleImage(directory, entry, Pending::drop)) {
+    noteRemoved(directory, entry);
+    return true;
+  }
   if (observer_ != nullptr) observer_->beforeRemove(directory, entry);
   SystemCalls::Result removed = system_.remove(path);
   if (!removed.ok() && removed.error != ENOENT) {

@@ -97,6 +97,8 @@ class FileSystem {
   FileSlot& slotOf(Directory& known, const std::string& directory, const std::string& entry);
   // Returns nothing when the file is missing and create is no.
   std::optional<File> openSlot(FileSlot& slot, Create create);
+  // The same, the file itself and never an image.
+  std::optional<File> openOnDisk(FileSlot& slot, Create create);
   std::optional<File> openPath(const std::string& directory, const std::string& entry, Create create);
   void renameEntry(const std::string& directory, const std::string& fromEntry, const std::string& toEntry,
                    SystemCalls::Result renamed);
@@ -107,8 +109,11 @@ class FileSystem {
   void noteRemoved(const std::string& directory, const std::string& entry);
   // Before entry is removed or renamed: its image, if any, goes; what the
   // run wrote to it reaches the disk first when keepWrites is set.
+  // Returns whether the image dropped was of a file not yet created.
   enum class Pending { drop, keep };
-  void settleImage(const std::string& directory, const std::string& entry, Pending pending);
+  bool settleImage(const std::string& directory, const std::string& entry, Pending pending);
+  // Creates the file of an image the run found missing.
+  void create(FileImage& image);
 
   SystemCalls& system_;
   ChangeObserver* observer_;
