@@ -23,7 +23,7 @@ class FileImage {
   // Files up to this size are read whole at their first read: every host
   // file of a game. The log and a large outbox are not, and keep only what
   // the run appends.
-  static constexpr std::int64_t kReadWhole = 512 * 1024;
+  static constexpr std::int64_t kReadWhole = 128 * 1024;
 
   explicit FileImage(File disk);
   // A file the run found missing: empty until the commit creates it as
