@@ -144,6 +144,7 @@ class PowerCutTest : public PristineGameTest {
     if (!journalLeft && !turnStands && !differences(left, original).empty()) {
       wrong += "without a journal the game is neither as before nor as after:" + differences(left, original);
     }
+    if (timesNew) makeEveryTimeNew();
     FaultInjectingSystemCalls clean;
     RunOutcome next = turnWith(clean);
     if ((next.diagnostics.find(kRecovered) != std::string::npos) != journalLeft) {
@@ -207,6 +208,18 @@ class PowerCutTest : public PristineGameTest {
   // Bytes that must be in some file after every cut.
   std::optional<Bytes> keptWhole;
   bool wholeSurvivalsOnly = false;
+  // The game copied after the cut by a tool that keeps no times: every file
+  // of both directories gets a new time, its bytes unchanged.
+  bool timesNew = false;
+
+  void makeEveryTimeNew() {
+    auto now = std::filesystem::file_time_type::clock::now() + std::chrono::minutes(7);
+    for (const std::string& directory : {gameDirectory, currentDirectory}) {
+      for (const auto& entry : std::filesystem::directory_iterator(directory)) {
+        if (entry.is_regular_file()) std::filesystem::last_write_time(entry.path(), now);
+      }
+    }
+  }
   int wrongCases = 0;
 };
 
@@ -222,6 +235,15 @@ TEST_F(PowerCutTest, BusyGameEndsAsOneTurnWhenUnsyncedChangesSurviveWhole) {
   // The game whose fallback HULLSPEC.DAT is created in the current directory.
   EXPECT_FALSE(original.contains("cwd/HULLSPEC.DAT"));
   EXPECT_TRUE(oneTurn.contains("cwd/HULLSPEC.DAT"));
+}
+
+// Bytes decide, never times: the same verdicts when a copy after the cut
+// gave every file a new time.
+TEST_F(PowerCutTest, BusyGameEndsAsOneTurnWhenACopyAfterTheCutKeptNoTimes) {
+  wholeSurvivalsOnly = true;
+  timesNew = true;
+  writePristine([&] { writeBusyGame(game, currentDirectory); });
+  sweepEverywhere("busy game, whole survivals, every time new after the cut");
 }
 
 TEST_F(PowerCutTest, BusyGameInLowerCaseEndsAsOneTurnWhenUnsyncedChangesSurviveWhole) {

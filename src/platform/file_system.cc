@@ -190,6 +190,8 @@ File FileSystem::open(const std::string& directory, std::string_view name, const
     // Made at the commit, in the journal's one batch; until then an empty
     // image that every later lookup finds.
     FileSlot& slot = slotOf(directoryOf(directory), directory, exact);
+    // One file, one image: the name made already stands for it.
+    if (slot.image != nullptr) return File(*slot.image);
     slot.size = -1;
     File placeholder(system_, -1, slot, OpenAccess::readWrite, 0, 0, observer_);
     images_.push_back(std::make_unique<FileImage>(std::move(placeholder), FileImage::Missing::yes));
