@@ -197,6 +197,7 @@ File FileSystem::open(const std::string& directory, std::string_view name, const
     images_.push_back(std::make_unique<FileImage>(std::move(placeholder), FileImage::Missing::yes));
     slot.image = images_.back().get();
     noteCreated(directory, exact);
+    directoryOf(directory).resolved[std::string(name)] = &slot;
     return File(*slot.image);
   }
   if (observer_ != nullptr) observer_->beforeCreate(directory, exact);
@@ -334,15 +335,19 @@ std::string FileSystem::currentDirectory() {
 void FileSystem::noteCreated(const std::string& directory, const std::string& entry) {
   Directory& known = directoryOf(directory);
   if (known.listing) known.listing->add(entry);
-  // A new entry can stand for names that stood for another one, or none.
-  known.resolved.clear();
+  // A new entry stands for its own exact name. Every other name keeps the
+  // entry it stood for: where the file system ignores case, two spellings
+  // of one file must never become two files of the run.
+  known.resolved.erase(entry);
 }
 
 void FileSystem::noteRemoved(const std::string& directory, const std::string& entry) {
   Directory& known = directoryOf(directory);
   if (known.listing) known.listing->remove(entry);
-  known.resolved.clear();
-  if (auto slot = known.slots.find(entry); slot != known.slots.end()) slot->second.size = -1;
+  auto slot = known.slots.find(entry);
+  FileSlot* gone = slot != known.slots.end() ? &slot->second : nullptr;
+  std::erase_if(known.resolved, [&](const auto& name) { return name.first == entry || name.second == gone; });
+  if (gone != nullptr) gone->size = -1;
 }
 
 }  // namespace zorvik
