@@ -18,6 +18,7 @@
 
 #include "platform/byte_text.h"
 #include "platform/testing/crashing_system_calls.h"
+#include "support/foundation_helpers.h"
 #include "support/pristine_game.h"
 
 namespace zorvik::testing {
@@ -260,6 +261,28 @@ TEST_F(PowerCutTest, DamagedDataWithEveryBackupNameTakenIsNeverLost) {
   writePristine([&] { writeFullBackupsGame(game); });
   keptWhole = bytesOf("ZORVIK.DAT");
   sweepEverywhere("every backup name taken", {Where::cutRun, Where::failedUndo});
+}
+
+// A damaged ZORVIK.DAT moved to a free ZORVIK.BAD, or with that taken to a
+// free ZORVIK.B01: cut before or after the move, it is under some name, and
+// the next run ends as one turn.
+TEST_F(PowerCutTest, DamagedDataMovedToAFreeBadNameIsNeverLost) {
+  writePristine([&] {
+    game.writeAll();
+    gamekit::writeBytes(pathOf("ZORVIK.DAT"), patternBytes(9000, 7));
+  });
+  keptWhole = bytesOf("ZORVIK.DAT");
+  sweepEverywhere("damaged data file, ZORVIK.BAD free");
+}
+
+TEST_F(PowerCutTest, DamagedDataMovedToAFreeNumberedNameIsNeverLost) {
+  writePristine([&] {
+    game.writeAll();
+    gamekit::writeBytes(pathOf("ZORVIK.DAT"), patternBytes(9000, 7));
+    gamekit::writeBytes(pathOf("ZORVIK.BAD"), patternBytes(30, 3));
+  });
+  keptWhole = bytesOf("ZORVIK.DAT");
+  sweepEverywhere("damaged data file, ZORVIK.B01 free");
 }
 
 // The turn after a recovery must see the times the recovery put back: a

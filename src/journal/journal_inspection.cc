@@ -78,7 +78,9 @@ std::map<Key, Expected> expectations(const std::vector<Entry>& entries) {
           to.mayBeLong(from.shortest);
           to.mayBeLong(from.longest);
         }
-        to.mayBeAbsent = to.mayBeAbsent || from.mayBeAbsent;
+        // A rename not made yet leaves the new name as it was: absent, or
+        // the file it replaces, which the journal keeps as removed.
+        to.mayBeAbsent = true;
         to.writing = to.writing || from.writing;
         break;
       }
