@@ -7,6 +7,7 @@
 
 #include "journal/interrupted_turn.h"
 #include "journal/journal_inspection.h"
+#include "journal/journal_reader.h"
 #include "platform/testing/crashing_system_calls.h"
 #include "run/run_driver.h"
 #include "support/busy_game.h"
@@ -360,6 +361,29 @@ TEST_F(JournalEdgeTest, TimesThatCannotBeSetNeverLeaveTheGameStuck) {
       }
     }
   }
+}
+
+// A read of the bytes to keep that fails while the commit's batch is staged
+// leaves no half entry: the undo's mark behind it stays readable, so that a
+// cut-off undo is known as one.
+TEST_F(JournalEdgeTest, FailedReadWhileStagingLeavesTheUndosMarkReadable) {
+  writeBusyGame(game, currentDirectory);
+  FaultInjectingSystemCalls failing;
+  failing.failOn(Operation::read, "PDATA.HST", EIO, 2);     // the journal's copy, after the image's read
+  failing.failOn(Operation::write, "HULLSPEC.DAT", EIO, 1);  // the undo puts back the removed copy
+  Outcome failed = turnThrough(failing);
+  ASSERT_NE(failed.console.find(" Error nr.  57 "), std::string::npos) << failed.diagnostics;
+  ASSERT_TRUE(exists("ZORVIK.JNL")) << failed.diagnostics;
+
+  FaultInjectingSystemCalls clean;
+  FileSystem files(clean);
+  std::optional<File> journal = files.openEntry(gameDirectory, "ZORVIK.JNL", /*create=*/false);
+  ASSERT_TRUE(journal);
+  journal::JournalContents contents = journal::readJournal(*journal);
+  journal->close();
+  ASSERT_FALSE(contents.entries.empty());
+  EXPECT_EQ(contents.entries.back().kind, journal::Kind::undoing);
+  EXPECT_FALSE(contents.tornTail);
 }
 
 // The journal hears of every file the run creates, whichever way it is made.

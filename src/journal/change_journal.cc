@@ -194,7 +194,15 @@ void ChangeJournal::stage(Entry entry, std::size_t dataLength, const std::functi
     throw std::logic_error("the journal refuses its own entry: " + problem);
   }
   entry.dataAt = journalSize_ + static_cast<std::int64_t>(pending_.size()) + journal::dataOffsetInEntry(entry);
-  journal::appendEntry(pending_, entry, dataLength, fill);
+  std::size_t before = pending_.size();
+  try {
+    journal::appendEntry(pending_, entry, dataLength, fill);
+  } catch (...) {
+    // A failed read of the bytes to keep leaves no half entry behind, which
+    // would hide whatever is appended after it (an undo's mark).
+    pending_.resize(before);
+    throw;
+  }
   pendingEntries_.push_back(std::move(entry));
   if (static_cast<std::int64_t>(pending_.size()) >= kCopyPiece) writeStaged();
 }
