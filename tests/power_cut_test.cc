@@ -18,6 +18,7 @@
 
 #include "platform/byte_text.h"
 #include "platform/testing/crashing_system_calls.h"
+#include "support/foundation_helpers.h"
 #include "support/pristine_game.h"
 
 namespace zorvik::testing {
@@ -144,6 +145,7 @@ class PowerCutTest : public PristineGameTest {
     if (!journalLeft && !turnStands && !differences(left, original).empty()) {
       wrong += "without a journal the game is neither as before nor as after:" + differences(left, original);
     }
+    if (timesNew) makeEveryTimeNew();
     FaultInjectingSystemCalls clean;
     RunOutcome next = turnWith(clean);
     if ((next.diagnostics.find(kRecovered) != std::string::npos) != journalLeft) {
@@ -207,6 +209,18 @@ class PowerCutTest : public PristineGameTest {
   // Bytes that must be in some file after every cut.
   std::optional<Bytes> keptWhole;
   bool wholeSurvivalsOnly = false;
+  // The game copied after the cut by a tool that keeps no times: every file
+  // of both directories gets a new time, its bytes unchanged.
+  bool timesNew = false;
+
+  void makeEveryTimeNew() {
+    auto now = std::filesystem::file_time_type::clock::now() + std::chrono::minutes(7);
+    for (const std::string& directory : {gameDirectory, currentDirectory}) {
+      for (const auto& entry : std::filesystem::directory_iterator(directory)) {
+        if (entry.is_regular_file()) std::filesystem::last_write_time(entry.path(), now);
+      }
+    }
+  }
   int wrongCases = 0;
 };
 
@@ -224,6 +238,15 @@ TEST_F(PowerCutTest, BusyGameEndsAsOneTurnWhenUnsyncedChangesSurviveWhole) {
   EXPECT_TRUE(oneTurn.contains("cwd/HULLSPEC.DAT"));
 }
 
+// Bytes decide, never times: the same verdicts when a copy after the cut
+// gave every file a new time.
+TEST_F(PowerCutTest, BusyGameEndsAsOneTurnWhenACopyAfterTheCutKeptNoTimes) {
+  wholeSurvivalsOnly = true;
+  timesNew = true;
+  writePristine([&] { writeBusyGame(game, currentDirectory); });
+  sweepEverywhere("busy game, whole survivals, every time new after the cut");
+}
+
 TEST_F(PowerCutTest, BusyGameInLowerCaseEndsAsOneTurnWhenUnsyncedChangesSurviveWhole) {
   wholeSurvivalsOnly = true;
   game.lowerCaseHostFiles = true;
@@ -238,6 +261,28 @@ TEST_F(PowerCutTest, DamagedDataWithEveryBackupNameTakenIsNeverLost) {
   writePristine([&] { writeFullBackupsGame(game); });
   keptWhole = bytesOf("ZORVIK.DAT");
   sweepEverywhere("every backup name taken", {Where::cutRun, Where::failedUndo});
+}
+
+// A damaged ZORVIK.DAT moved to a free ZORVIK.BAD, or with that taken to a
+// free ZORVIK.B01: cut before or after the move, it is under some name, and
+// the next run ends as one turn.
+TEST_F(PowerCutTest, DamagedDataMovedToAFreeBadNameIsNeverLost) {
+  writePristine([&] {
+    game.writeAll();
+    gamekit::writeBytes(pathOf("ZORVIK.DAT"), patternBytes(9000, 7));
+  });
+  keptWhole = bytesOf("ZORVIK.DAT");
+  sweepEverywhere("damaged data file, ZORVIK.BAD free");
+}
+
+TEST_F(PowerCutTest, DamagedDataMovedToAFreeNumberedNameIsNeverLost) {
+  writePristine([&] {
+    game.writeAll();
+    gamekit::writeBytes(pathOf("ZORVIK.DAT"), patternBytes(9000, 7));
+    gamekit::writeBytes(pathOf("ZORVIK.BAD"), patternBytes(30, 3));
+  });
+  keptWhole = bytesOf("ZORVIK.DAT");
+  sweepEverywhere("damaged data file, ZORVIK.B01 free");
 }
 
 // The turn after a recovery must see the times the recovery put back: a
