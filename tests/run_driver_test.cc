@@ -518,7 +518,7 @@ TEST_F(RunDriverTest, ExhaustedMemoryIsFailureFourteen) {
 
   EXPECT_EQ(outcome.end, TurnEnd::failed);
   EXPECT_EQ(outcome.failureNumber, 14);
-  EXPECT_EQ(outcome.journalStage, JournalStage::undone);
+  EXPECT_EQ(outcome.journalStage, JournalStage::clean);
   EXPECT_EQ(console.text(), std::string(kStartLine) + "ok.\n Error nr.  14 \n");
   EXPECT_FALSE(exists("ZORVIK.LOG"));
   // Before the commit: no file was changed, so nothing is put back.
