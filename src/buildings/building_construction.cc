@@ -1,49 +1,17 @@
 #include "buildings/building_construction.h"
 
-#include <array>
-#include <optional>
-
 #include "buildings/planet_status_text.h"
 #include "hostfiles/message_outbox.h"
 #include "hostfiles/planet_file.h"
 #include "hostfiles/wrapping_arithmetic.h"
 #include "platform/byte_text.h"
+#include "state/building_catalogue.h"
 
 namespace zorvik {
 
 namespace {
 
-struct BuildingOrder {
-  std::string_view code;
-  std::string_view confirmation;
-  std::optional<BuildingKind> kind;     // none: the robotic factory
-  Int16LE AddonConfig::*maximum;        // counted buildings; single ones need a count of 0
-  bool needsNatives;
-  Int16LE AddonConfig::*costSupplies;
-  Int16LE AddonConfig::*costMc;
-  std::string_view messageEnding;
-};
-
-constexpr std::array<BuildingOrder, 7> kOrders{{
-    {"bst", "cst", BuildingKind::stadium, nullptr, false, &AddonConfig::stadiumCostSupplies,
-     &AddonConfig::stadiumCostMc, " constructed a stadium."},
-    {"btp", "ctp", BuildingKind::themePark, nullptr, false, &AddonConfig::themeParkCostSupplies,
-     &AddonConfig::themeParkCostMc, " constructed a theme park."},
-    {"bmr", "cmr", BuildingKind::miningResearchCenter, &AddonConfig::maximumMiningResearch, false,
-     &AddonConfig::miningResearchCostSupplies, &AddonConfig::miningResearchCostMc,
-     " constructed a mining research."},
-    {"bns", "cns", BuildingKind::nativeSchool, nullptr, true, &AddonConfig::schoolCostSupplies,
-     &AddonConfig::schoolCostMc, " constructed a school."},
-    {"brf", "crf", std::nullopt, nullptr, false, &AddonConfig::roboticFactoryCostSupplies,
-     &AddonConfig::roboticFactoryCostMc, " constructed a robotic factory."},
-    {"bnu", "cnu", BuildingKind::nativeUniversity, nullptr, true, &AddonConfig::universityCostSupplies,
-     &AddonConfig::universityCostMc, " constructed an university."},
-    {"bfp", "cfp", BuildingKind::familyPlanningCenter, &AddonConfig::maximumFamilyPlannings, false,
-     &AddonConfig::familyPlanningCostSupplies, &AddonConfig::familyPlanningCostMc,
-     " constructed a\rfamily planning center."},
-}};
-
-bool mayTake(const RunContext& run, const BuildingOrder& order, int recordIndex, const PlanetRecord& planet) {
+bool mayTake(const RunContext& run, const BuildingSpec& order, int recordIndex, const PlanetRecord& planet) {
   if (!order.kind) {
     // A planetId without a factory table entry cannot record a factory, so
     // it cannot be sold one.
@@ -51,27 +19,27 @@ bool mayTake(const RunContext& run, const BuildingOrder& order, int recordIndex,
   }
   if (order.needsNatives && !(planet.natives > 0)) return false;
   std::int16_t count = run.buildings.count(recordIndex, *order.kind);
-  if (order.maximum != nullptr) return count < run.config.*order.maximum;
+  if (order.isCounted()) return count < run.config.*order.maximum;
   return count == 0;
 }
 
-bool canPay(const RunContext& run, const BuildingOrder& order, const PlanetRecord& planet) {
+bool canPay(const RunContext& run, const BuildingSpec& order, const PlanetRecord& planet) {
   std::int32_t supplies = (run.config.*order.costSupplies).get();
   std::int32_t mc = (run.config.*order.costMc).get();
   return supplies <= planet.supplies && mc <= planet.mc;
 }
 
-void construct(RunContext& run, const BuildingOrder& order, int recordIndex, PlanetRecord& planet) {
+void construct(RunContext& run, const BuildingSpec& order, int recordIndex, PlanetRecord& planet) {
   planet.supplies = subtract32(planet.supplies, (run.config.*order.costSupplies).get());
   planet.mc = subtract32(planet.mc, (run.config.*order.costMc).get());
   if (order.kind) {
     std::int16_t& count = run.buildings.count(recordIndex, *order.kind);
-    count = order.maximum != nullptr ? add16(count, 1) : std::int16_t{1};
+    count = order.isCounted() ? add16(count, 1) : std::int16_t{1};
   }
   std::string text = planetStatusOpening(planet.planetId);
-  appendText(text, order.messageEnding);
+  appendText(text, order.constructedEnding);
   appendText(text, "\r\r");
-  planet.friendlyCode.set(order.confirmation);
+  planet.friendlyCode.set(order.confirmationCode);
   run.journal.countAction();
   sendPlayerMessage(run.outbox, planet.owner, "ps", planet.planetId, text);
   if (!order.kind) run.factories.setFlag(planet.planetId, 1);
@@ -82,8 +50,8 @@ void construct(RunContext& run, const BuildingOrder& order, int recordIndex, Pla
 void constructBuildings(RunContext& run) {
   forEachPlanet(run.game, PlanetWriteBack::everyRecord, [&](int recordIndex, PlanetRecord& planet) {
     if (!planet.isOwned()) return;
-    for (const BuildingOrder& order : kOrders) {
-      if (!planet.friendlyCode.is(order.code)) continue;
+    for (const BuildingSpec& order : buildingOrders()) {
+      if (!planet.friendlyCode.is(order.orderCode)) continue;
       if (mayTake(run, order, recordIndex, planet) && canPay(run, order, planet)) {
         construct(run, order, recordIndex, planet);
       }

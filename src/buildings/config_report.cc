@@ -7,6 +7,7 @@
 #include "hostfiles/planet_file.h"
 #include "platform/byte_text.h"
 #include "state/config_fields.h"
+#include "state/friendly_codes.h"
 
 namespace zorvik {
 
@@ -70,8 +71,8 @@ void sendConfigReport(RunContext& run) {
   forEachPlanet(run.game, PlanetWriteBack::none, [&](int, PlanetRecord& planet) {
     if (!planet.isOwned()) return;
     auto owner = static_cast<std::size_t>(planet.owner.get());
-    if (planet.friendlyCode.is("con")) requested[owner] = true;
-    if (planet.friendlyCode.is("noc")) vetoed[owner] = true;
+    if (planet.friendlyCode.is(kConfigReportCode)) requested[owner] = true;
+    if (planet.friendlyCode.is(kNoConfigReportCode)) vetoed[owner] = true;
   });
 
   for (std::int16_t player = 1; player <= kPlayerCount; ++player) {

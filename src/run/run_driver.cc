@@ -23,6 +23,7 @@
 #include "journal/change_journal.h"
 #include "journal/interrupted_turn.h"
 #include "state/building_registry.h"
+#include "state/friendly_codes.h"
 #include "state/configuration_file.h"
 
 namespace zorvik {
@@ -85,8 +86,8 @@ void runPhases(RunContext& run) {
   sendStatusReports(run);
   applyBuildingEffects(run);
   // Both switches are read once, as readConfiguration left them.
-  if (run.config.birdmenCloakFreighters == 1) cloakFreighters(run);
-  if (run.config.randomJumpHull > 0) randomJump(run);
+  if (cloakingIsOn(run.config)) cloakFreighters(run);
+  if (randomJumpIsOn(run.config)) randomJump(run);
   saveBuildingTables(run);
 }
 

@@ -5,20 +5,19 @@
 #include "hostfiles/ship_file.h"
 #include "platform/byte_text.h"
 #include "ships/candidate_hull.h"
+#include "state/friendly_codes.h"
 
 namespace zorvik {
 
 namespace {
 
-constexpr std::int16_t kBirdmen = 3;
-constexpr std::int16_t kCloakOrder = 10;
-constexpr std::int16_t kCloakLevel = 10;
+constexpr std::int16_t kBirdmen = kCloakingPlayer;
 
 bool isCandidate(const ShipRecord& ship) {
   bool birdmenFreighter = ship.owner == kBirdmen && ship.orderCode != kCloakOrder;
   bool fit = ship.freighterTestC == 0 && ship.freighterTestA == 0 && ship.fuel > 0 &&
              ship.cloakLevel <= kCloakLevel && ship.freighterTestB == 0;
-  bool ordered = ship.friendlyCode.is("CLK") || ship.friendlyCode.is("clk");
+  bool ordered = ship.friendlyCode.is(kCloakCode) || ship.friendlyCode.is(kCloakCodeLowerCase);
   return birdmenFreighter && fit && ordered;
 }
 
@@ -31,7 +30,7 @@ void startCloaking(RunContext& run, ShipRecord& ship, std::int16_t& flag) {
   ship.orderCode = kCloakOrder;
   run.journal.countAction();
   flag = 1;
-  sendPlayerMessage(run.outbox, ship.owner, "s0", ship.shipId, std::string("<<< Cloaking ship >>>") + kCR + kCR);
+  sendPlayerMessage(run.outbox, ship.owner, "s0", ship.shipId, std::string(kCloakingHeading) + kCR + kCR);
 }
 
 }  // namespace

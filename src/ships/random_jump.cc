@@ -10,17 +10,14 @@ namespace zorvik {
 
 namespace {
 
-constexpr std::int16_t kJumpFuel = 40;
-constexpr std::int16_t kCoordinateRange = 2100;
-constexpr std::int16_t kCoordinateOffset = 950;
 
 bool jumps(const ShipRecord& ship, std::int16_t hull) {
   bool underway = ship.positionX != ship.courseX || ship.positionY != ship.courseY;
-  return ship.speed == 1 && ship.fuel >= kJumpFuel && ship.hullNumber == hull && underway;
+  return ship.speed == kJumpSpeed && ship.fuel >= kJumpFuel && ship.hullNumber == hull && underway;
 }
 
 std::int16_t randomCoordinate(RunContext& run) {
-  return static_cast<std::int16_t>(randomInteger(run, kCoordinateRange) + kCoordinateOffset);
+  return static_cast<std::int16_t>(randomInteger(run, kJumpCoordinateRange) + kJumpCoordinateOffset);
 }
 
 }  // namespace
@@ -35,7 +32,7 @@ void randomJump(RunContext& run) {
     ship.courseX = 0;
     ship.courseY = 0;
     ship.speed = 0;
-    sendPlayerMessage(run.outbox, ship.owner, "s0", ship.shipId, std::string("<<< Random jump >>>") + kCR + kCR);
+    sendPlayerMessage(run.outbox, ship.owner, "s0", ship.shipId, std::string(kRandomJumpHeading) + kCR + kCR);
     return ShipWriteBack::write;
   });
 }

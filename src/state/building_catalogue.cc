@@ -1,0 +1,49 @@
+#include "state/building_catalogue.h"
+
+namespace zorvik {
+
+namespace {
+
+using C = AddonConfig;
+
+constexpr std::array<BuildingSpec, kOrderCount> kOrders{{
+    {"bst", "cst", BuildingKind::stadium, "stadium", "stadium", "stadium", "Stadium", &C::stadiumCostSupplies,
+     &C::stadiumCostMc, &C::stadiumEffect, nullptr, false, " constructed a stadium."},
+    {"btp", "ctp", BuildingKind::themePark, "themePark", "theme park", "theme park", "Theme park",
+     &C::themeParkCostSupplies, &C::themeParkCostMc, &C::themeParkEffect, nullptr, false,
+     " constructed a theme park."},
+    {"bmr", "cmr", BuildingKind::miningResearchCenter, "miningResearchCenter", "mining research center", "mining",
+     "Mining research center", &C::miningResearchCostSupplies, &C::miningResearchCostMc, &C::miningResearchEffect,
+     &C::maximumMiningResearch, false, " constructed a mining research."},
+    {"bns", "cns", BuildingKind::nativeSchool, "nativeSchool", "native school", "school", "Native school",
+     &C::schoolCostSupplies, &C::schoolCostMc, &C::schoolEffect, nullptr, true, " constructed a school."},
+    {"brf", "crf", std::nullopt, "roboticFactory", "robotic factory", "factory", "Robotic factory",
+     &C::roboticFactoryCostSupplies, &C::roboticFactoryCostMc, &C::roboticFactoryProduces, nullptr, false,
+     " constructed a robotic factory."},
+    {"bnu", "cnu", BuildingKind::nativeUniversity, "nativeUniversity", "native university", "university",
+     "Native university", &C::universityCostSupplies, &C::universityCostMc, &C::universityEffect, nullptr, true,
+     " constructed an university."},
+    {"bfp", "cfp", BuildingKind::familyPlanningCenter, "familyPlanningCenter", "family planning center", "family",
+     "Family planning center", &C::familyPlanningCostSupplies, &C::familyPlanningCostMc, &C::familyPlanningEffect,
+     &C::maximumFamilyPlannings, false, " constructed a\rfamily planning center."},
+}};
+
+}  // namespace
+
+const std::array<BuildingSpec, kOrderCount>& buildingOrders() { return kOrders; }
+
+const BuildingSpec& buildingOf(BuildingKind kind) {
+  for (const BuildingSpec& spec : kOrders) {
+    if (spec.kind == kind) return spec;
+  }
+  failNoEntry("building catalogue", "kind", static_cast<int>(kind));
+}
+
+const BuildingSpec& roboticFactory() {
+  for (const BuildingSpec& spec : kOrders) {
+    if (!spec.kind) return spec;
+  }
+  failNoEntry("building catalogue", "robotic factory", 0);
+}
+
+}  // namespace zorvik
