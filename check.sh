@@ -23,6 +23,9 @@ scratch=$(mktemp -d "${TMPDIR:-/tmp}/zorvik-check-XXXXXX")
 trap 'rm -rf "$scratch"' EXIT
 export TMPDIR="$scratch"
 
+# The browser and HTML checker of the players' guide's test; without them
+# that test says it was skipped.
+scripts/ensure-packages chromium tidy || echo "check: chromium or tidy cannot be installed; the guide's page test is skipped"
 cmake --workflow --preset test
 tests/system/real-failures.sh build/ci
 UBSAN_OPTIONS=print_stacktrace=1:halt_on_error=1 ASAN_OPTIONS=detect_leaks=1 \

@@ -7,6 +7,12 @@
 install(TARGETS zorvik RUNTIME DESTINATION ${CMAKE_INSTALL_BINDIR} COMPONENT zorvik)
 install(TARGETS zrvsetup zrvtool RUNTIME DESTINATION ${CMAKE_INSTALL_BINDIR} COMPONENT programs)
 install(FILES README.md DESTINATION ${CMAKE_INSTALL_DOCDIR} COMPONENT programs)
+# The recipes for the host's turn: the lines for the host's files as
+# examples, and the hosting service's add-on folder as it is to be used.
+install(FILES doc/hosting/auxhost1.ini doc/hosting/pconfig.src doc/hosting/after-turn.sh
+        DESTINATION ${CMAKE_INSTALL_DOCDIR}/examples COMPONENT programs)
+install(PROGRAMS packaging/hosting-service/c2aux1.sh
+        DESTINATION ${CMAKE_INSTALL_DATADIR}/zorvik/hosting-service COMPONENT programs)
 
 # A distribution links shared, and so does the package, also where the
 # build's own zorvik is static: it then gets a zorvik of its own.

@@ -28,9 +28,13 @@ lintian --fail-on error,warning --tag-display-limit 0 "$deb" >"$work/lintian.log
 root=$work/root
 dpkg-deb -x "$deb" "$root"
 for file in usr/bin/zorvik usr/bin/zrvsetup usr/bin/zrvtool usr/share/doc/zorvik/README.md \
-            usr/share/man/man1/zorvik.1.gz usr/share/man/man1/zrvsetup.1.gz usr/share/man/man1/zrvtool.1.gz; do
+            usr/share/man/man1/zorvik.1.gz usr/share/man/man1/zrvsetup.1.gz usr/share/man/man1/zrvtool.1.gz \
+            usr/share/doc/zorvik/examples/auxhost1.ini usr/share/doc/zorvik/examples/pconfig.src \
+            usr/share/doc/zorvik/examples/after-turn.sh usr/share/zorvik/hosting-service/c2aux1.sh; do
   [ -f "$root/$file" ] || fail "the package lacks /$file"
 done
+# A hosting service runs the add-on folder's script as it is.
+[ -x "$root/usr/share/zorvik/hosting-service/c2aux1.sh" ] || fail "c2aux1.sh is not executable"
 # As a distribution links, whatever the build tree's own zorvik.
 for program in zorvik zrvsetup zrvtool; do
   readelf -d "$root/usr/bin/$program" | grep -q '(NEEDED)' || fail "/usr/bin/$program is not linked shared"

@@ -131,6 +131,11 @@ TEST_F(CheckTest, EveryWarningAndStopIsNamedAndMatchesWhatTheTurnDoes) {
        "randomJumpHull is 33, but no ship has that hull"},
       {"switch neither 0 nor 1", [&] { config([](AddonConfig& c) { c.birdmenCloakFreighters = 2; }); }, "", "note",
        "birdmenCloakFreighters is 2: freighter cloaking is off"},
+      // "c" stands for every confirmation, "con" and "clk"; "stsx" is no code of the list's.
+      {"special codes without some of the turn's",
+       [&] { gamekit::writeBytes(pathOf("xtrfcode.txt"), textBytes("lfm md c bst btp bmr bns brf\nbnu bfp stsx noc CLK\n")); },
+       "", "warning", "xtrfcode.txt lacks codes that a turn acts on, so the host may match them like any other code: "
+       "sts STS (zrvsetup adds them)"},
       {"1213 counts above 99", [&] { counts(1213, 0); }, "", "warning", "1213 counts above 99 (1213 in ZORVIK.DAT, 0 in"},
       {"1214 counts above 99", [&] { counts(1214, 0); }, "", "stop", "1214 counts above 99", 5},
       {"a factory flag tips it over", [&] { counts(1213, 1); }, "", "stop", "1214 counts above 99 (1213 in ZORVIK.DAT, 1 in", 5},

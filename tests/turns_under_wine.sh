@@ -58,6 +58,38 @@ turn "a Z: path in lower case with blanks" "$spaced" "$work" "$(lower "$(dos "$s
 turn "a path that ends in a backslash" "$work/game2" "$work" "$(dos "$work/game2")\\"
 turn "no tail" "$work/game3" "$work/game3"
 
+# ZRVTURN.BAT, as a line of the host's AUXHOST1.INI hands it to cmd: the game
+# and the root directory, started in a third directory. The game has no
+# HULLSPEC.DAT of its own; the root directory has it. The game must be left
+# as the Linux turn run from the root directory leaves it, and nothing may
+# be made where the batch file was started.
+batch=$(find "$work/package" -iname zrvturn.bat)
+mkdir -p "$work/batch/root" "$work/batch/elsewhere"
+cp -r "$work/sample" "$work/batch/pristine"
+mv "$work/batch/pristine/HULLSPEC.DAT" "$work/batch/root/HULLSPEC.DAT"
+cp -r "$work/batch/pristine" "$work/batch/expected"
+(cd "$work/batch/root" && "$linux/zorvik" "$work/batch/expected" >/dev/null)
+cp -r "$work/batch/pristine" "$work/batch/game"
+(cd "$work/batch/elsewhere" &&
+  "$here/scripts/wine-run" cmd /c "$(dos "$batch")" "$(dos "$work/batch/game")" "$(dos "$work/batch/root")" \
+    >"$work/batch.out" 2>&1) || true
+if [ -z "$batch" ]; then
+  echo "turns under Wine: the package holds no ZRVTURN.BAT" >&2
+  failed=1
+elif grep -q "NO HULLSPEC" "$work/batch.out" || ! grep -q "Parity check: ok." "$work/batch.out"; then
+  echo "turns under Wine: ZRVTURN.BAT: the turn showed:" >&2
+  cat "$work/batch.out" >&2
+  failed=1
+elif [ -n "$(ls -A "$work/batch/elsewhere")" ]; then
+  echo "turns under Wine: ZRVTURN.BAT made files where it was started: $(ls -A "$work/batch/elsewhere")" >&2
+  failed=1
+elif ! "$linux/tests/compare_turns" "$work/batch/expected" "$work/batch/game" >"$work/compared"; then
+  echo "turns under Wine: ZRVTURN.BAT: the files differ from the Linux turn's" >&2
+  failed=1
+else
+  echo "turns under Wine: ZRVTURN.BAT from AUXHOST1.INI, HULLSPEC.DAT in the root only: $(cat "$work/compared")"
+fi
+
 # The packaged zrvsetup.exe sets up a game of its own, by a quoted path.
 mkdir "$work/New Game"
 "$here/scripts/wine-run" "$setup" "$(dos "$work/New Game")" >/dev/null

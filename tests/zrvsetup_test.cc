@@ -6,6 +6,8 @@
 #include <memory>
 
 #include "commands/starter_config.h"
+#include "gamefiles/special_code_list.h"
+#include "platform/byte_text.h"
 #include "hostfiles/little_endian.h"
 #include "platform/native_process.h"
 #include "platform/platform_conventions.h"
@@ -16,6 +18,9 @@
 
 namespace zorvik::testing {
 namespace {
+
+// The codes that a turn with the starter configuration acts on.
+constexpr const char* kStarterCodes = "bst cst btp ctp bmr cmr bns cns brf crf bnu cnu bfp cfp sts STS con noc";
 
 class ZrvsetupTest : public ToolTest {
  protected:
@@ -33,11 +38,98 @@ TEST_F(ZrvsetupTest, NewGameGetsEveryStateFileAndTheStarterConfiguration) {
   EXPECT_EQ(run.out,
             "ZORVIK.DAT: created, 6000 bytes: no buildings yet\n"
             "ZORVIK2.DAT: created, 1000 bytes: no robotic factories yet\n"
-            "ZORVIK.CFG: created with the starter configuration (zrvtool config shows it)\n");
-  EXPECT_EQ(namesIn(gameDirectory), (std::vector<std::string>{"ZORVIK.CFG", "ZORVIK.DAT", "ZORVIK2.DAT"}));
+            "ZORVIK.CFG: created with the starter configuration (zrvtool config shows it)\n" +
+            inRunsCase("xtrfcode.txt") + ": created with the codes that a turn acts on: " +
+                std::string(kStarterCodes) + "\n");
+  std::vector<std::string> names = {"ZORVIK.CFG", "ZORVIK.DAT", "ZORVIK2.DAT", inRunsCase("xtrfcode.txt")};
+  std::sort(names.begin(), names.end());
+  EXPECT_EQ(namesIn(gameDirectory), names);
   EXPECT_EQ(bytesOf("ZORVIK.DAT"), Bytes(6000));
   EXPECT_EQ(bytesOf("ZORVIK2.DAT"), Bytes(1000));
   EXPECT_EQ(bytesOf("ZORVIK.CFG"), starterBytes());
+}
+
+// The host's list of special codes: Zorvik's are added once, every other
+// byte stays where it was, and the file keeps the name it is found under.
+TEST_F(ZrvsetupTest, SpecialCodesAreAddedToTheHostsListOnceAndNothingElseChanges) {
+  const std::string cloakCodes = " CLK clk";
+  struct Case {
+    const char* label;
+    bool lowerCaseGame;
+    std::string entry;                       // the list as it lies in the game, "" for none
+    std::string before;
+    std::vector<std::string> settings;
+    std::string expectedEntry;
+    std::string appended;                    // behind before
+    std::string said;                        // zrvsetup's line on the list
+  };
+  const std::string created = inRunsCase("xtrfcode.txt");
+  const std::vector<Case> cases = {
+      {"absent, lower-case game", true, "", "", {}, created, std::string(kStarterCodes) + kNativeLineEnd.data(),
+       ": created with the codes that a turn acts on: " + std::string(kStarterCodes)},
+      {"absent, capitals game, cloaking on", false, "", "", {"--set", "birdmenCloakFreighters=1"}, created,
+       std::string(kStarterCodes) + cloakCodes + kNativeLineEnd.data(),
+       ": created with the codes that a turn acts on: " + std::string(kStarterCodes) + cloakCodes},
+      // "c" stands for every confirmation and for "con"; "stsx" is no token.
+      {"other add-ons' codes, CR LF, last line open", false, "XTRFCODE.TXT", "lfm md X c\r\nBJG\tstsx", {},
+       "XTRFCODE.TXT", "\r\nbst btp bmr bns brf bnu bfp sts STS noc\r\n",
+       ": added the codes that a turn acts on: bst btp bmr bns brf bnu bfp sts STS noc"},
+      {"other add-ons' codes in a lower-case game", true, "xtrfcode.txt", "HUD ! EGG\n", {"--set",
+       "birdmenCloakFreighters=1"}, "xtrfcode.txt", std::string(kStarterCodes) + cloakCodes + "\n",
+       ": added the codes that a turn acts on: " + std::string(kStarterCodes) + cloakCodes},
+      {"Zorvik's codes already, some by a shorter one", false, "Xtrfcode.Txt",
+       "b cst ctp cmr cns crf cnu cfp sts STS con noc C cl\n", {"--set", "birdmenCloakFreighters=1"}, "Xtrfcode.Txt", "",
+       ": holds every code that a turn acts on already"},
+  };
+  for (const Case& c : cases) {
+    SCOPED_TRACE(c.label);
+    std::filesystem::remove_all(gameDirectory);
+    std::filesystem::create_directory(gameDirectory);
+    game.lowerCaseHostFiles = c.lowerCaseGame;
+    game.writePlanetFile();
+    if (!c.entry.empty()) gamekit::writeBytes(pathOf(c.entry), textBytes(c.before));
+    std::vector<std::string> arguments = c.settings;
+    arguments.push_back(dir());
+
+    ToolRun run = zrvsetup(arguments);
+
+    EXPECT_EQ(run.status, 0) << run.err;
+    EXPECT_NE(run.out.find(c.expectedEntry + c.said + "\n"), std::string::npos) << run.out;
+    EXPECT_EQ(bytesOf(c.expectedEntry), textBytes(c.before + c.appended));
+    std::vector<std::string> names = namesIn(gameDirectory);
+    EXPECT_EQ(std::count_if(names.begin(), names.end(),
+                            [](const std::string& name) { return equalsIgnoringAsciiCase(name, "xtrfcode.txt"); }),
+              1);
+  }
+}
+
+// Switching a ship rule on adds its codes; switching it off takes none away,
+// for another add-on may act on the same code.
+TEST_F(ZrvsetupTest, SwitchingCloakingOffKeepsItsCodesInTheHostsList) {
+  ASSERT_EQ(zrvsetup({"--set", "birdmenCloakFreighters=1", dir()}).status, 0);
+  Bytes on = bytesOf(inRunsCase("xtrfcode.txt"));
+
+  ToolRun off = zrvsetup({"--set", "birdmenCloakFreighters=0", dir()});
+
+  EXPECT_EQ(off.status, 0) << off.err;
+  EXPECT_EQ(bytesOf(inRunsCase("xtrfcode.txt")), on);
+  EXPECT_NE(off.out.find("holds every code that a turn acts on already"), std::string::npos) << off.out;
+}
+
+// A list that zrvsetup cannot append to is found before anything is written.
+TEST_F(ZrvsetupTest, SpecialCodesThatCannotBeReadOrWrittenStopItBeforeAnyChange) {
+  std::filesystem::create_directory(pathOf("xtrfcode.txt"));
+  ToolRun directory = zrvsetup({dir()});
+  EXPECT_EQ(directory.status, 1);
+  EXPECT_NE(directory.err.find("xtrfcode.txt: not a regular file"), std::string::npos) << directory.err;
+  EXPECT_EQ(namesIn(gameDirectory), std::vector<std::string>{"xtrfcode.txt"});
+  std::filesystem::remove(pathOf("xtrfcode.txt"));
+
+  gamekit::writeBytes(pathOf("xtrfcode.txt"), Bytes(static_cast<std::size_t>(tools::kLargestSpecialCodesFile) + 1, ' '));
+  ToolRun huge = zrvsetup({dir()});
+  EXPECT_EQ(huge.status, 1);
+  EXPECT_NE(huge.err.find("xtrfcode.txt: 1048577 bytes, more than"), std::string::npos) << huge.err;
+  EXPECT_EQ(namesIn(gameDirectory), std::vector<std::string>{"xtrfcode.txt"});
 }
 
 TEST_F(ZrvsetupTest, StarterConfigurationMakesEveryBuildingCostAndActWithBothShipRulesOff) {
@@ -80,7 +172,8 @@ TEST_F(ZrvsetupTest, SetUpGameIsLeftAsItIsByEveryLaterRun) {
   EXPECT_EQ(again.out,
             "ZORVIK.DAT: left as it is (6000 bytes)\n"
             "ZORVIK2.DAT: left as it is (1000 bytes)\n"
-            "ZORVIK.CFG: left as it is (50 bytes)\n");
+            "ZORVIK.CFG: left as it is (50 bytes)\n" +
+            inRunsCase("xtrfcode.txt") + ": holds every code that a turn acts on already\n");
   EXPECT_EQ(snapshotOf(gameDirectory), before);
 }
 
@@ -116,7 +209,7 @@ TEST_F(ZrvsetupTest, ExistingFilesOfAnySizeAreNeverOverwritten) {
     EXPECT_NE((c.status == 0 ? run.out : run.err).find(c.said), std::string::npos) << run.out << run.err;
     EXPECT_EQ(bytesOf(c.name), patternBytes(c.size));
     // The other files are still set up, and no second copy of this one is made.
-    EXPECT_EQ(namesIn(gameDirectory).size(), 3u);
+    EXPECT_EQ(namesIn(gameDirectory).size(), 4u);
   }
 }
 
@@ -210,7 +303,9 @@ TEST_F(ZrvsetupTest, SettingAnOlderConfigurationUpgradesItAsATurnWould) {
             "ZORVIK.DAT: created, 6000 bytes: no buildings yet\n"
             "ZORVIK2.DAT: created, 1000 bytes: no robotic factories yet\n"
             "ZORVIK.CFG: upgraded from the older layout of 40 bytes, as a turn would\n"
-            "ZORVIK.CFG: schoolEffect 12 -> 77\n");
+            "ZORVIK.CFG: schoolEffect 12 -> 77\n" +
+            inRunsCase("xtrfcode.txt") + ": created with the codes that a turn acts on: " +
+                std::string(kStarterCodes) + "\n");
   Bytes set = bytesOf("ZORVIK.CFG");
 
   // What a turn's own upgrade makes of the same file, with the same change.
@@ -310,7 +405,8 @@ TEST_F(ZrvsetupTest, ResetKeepsTheOldTablesAsBackups) {
             "ZORVIK2.DAT: kept as ZORVIK2.BAK\n"
             "ZORVIK.DAT: created, 6000 bytes: no buildings yet\n"
             "ZORVIK2.DAT: created, 1000 bytes: no robotic factories yet\n"
-            "ZORVIK.CFG: left as it is (50 bytes)\n");
+            "ZORVIK.CFG: left as it is (50 bytes)\n" +
+            inRunsCase("xtrfcode.txt") + ": holds every code that a turn acts on already\n");
   EXPECT_EQ(bytesOf("ZORVIK.BAK"), buildings);
   EXPECT_EQ(bytesOf("ZORVIK2.BAK"), factories);
   EXPECT_EQ(bytesOf("ZORVIK.DAT"), Bytes(6000));
@@ -333,13 +429,17 @@ TEST_F(ZrvsetupTest, GameInLowerCaseGetsItsFilesAndBackupsInLowerCase) {
   const std::string cfg = inRunsCase("zorvik.cfg");
   EXPECT_EQ(run.out, dat + ": created, 6000 bytes: no buildings yet\n" + dat2 +
                          ": created, 1000 bytes: no robotic factories yet\n" + cfg +
-                         ": created with the starter configuration (zrvtool config shows it)\n");
+                         ": created with the starter configuration (zrvtool config shows it)\n" +
+                         inRunsCase("xtrfcode.txt") + ": created with the codes that a turn acts on: " +
+                         kStarterCodes + "\n");
   EXPECT_EQ(reset.status, 0) << reset.err;
   EXPECT_EQ(reset.out, dat + ": kept as " + inRunsCase("zorvik.bak") + "\n" + dat2 + ": kept as " +
                            inRunsCase("zorvik2.bak") + "\n" + dat + ": created, 6000 bytes: no buildings yet\n" +
                            dat2 + ": created, 1000 bytes: no robotic factories yet\n" + cfg +
-                           ": left as it is (50 bytes)\n");
-  std::vector<std::string> expected = {"pdata.hst", cfg, dat, dat2, inRunsCase("zorvik.bak"), inRunsCase("zorvik2.bak")};
+                           ": left as it is (50 bytes)\n" +
+                           inRunsCase("xtrfcode.txt") + ": holds every code that a turn acts on already\n");
+  std::vector<std::string> expected = {"pdata.hst", cfg, dat, dat2, inRunsCase("zorvik.bak"), inRunsCase("zorvik2.bak"),
+                                       inRunsCase("xtrfcode.txt")};
   std::sort(expected.begin(), expected.end());
   EXPECT_EQ(namesIn(gameDirectory), expected);
   EXPECT_EQ(bytesOf(cfg), starterBytes());

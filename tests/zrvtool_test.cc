@@ -504,7 +504,7 @@ TEST_F(ZrvtoolTest, EveryCommandRefusesAMissingDirectoryOrAFile) {
 }
 
 TEST_F(ZrvtoolTest, ArgumentsItDoesNotKnowAreBadUsageThatNamesTheWord) {
-  const std::string commands = "the commands: config, buildings, messages, log, check, turn, sample\n";
+  const std::string commands = "the commands: config, buildings, messages, log, check, turn, guide, sample\n";
   struct Case {
     std::vector<std::string> arguments;
     std::string message;  // the whole first part of stderr, before the usage line
@@ -621,12 +621,14 @@ TEST_F(ZrvtoolTest, SampleInLowerCaseIsSetUpAndPlayedInLowerCase) {
   EXPECT_EQ(setUp.out, inRunsCase("zorvik.dat") + ": created, 6000 bytes: no buildings yet\n" +
                            inRunsCase("zorvik2.dat") + ": created, 1000 bytes: no robotic factories yet\n" +
                            inRunsCase("zorvik.cfg") +
-                           ": created with the starter configuration (zrvtool config shows it)\n");
+                           ": created with the starter configuration (zrvtool config shows it)\n" +
+                           inRunsCase("xtrfcode.txt") + ": created with the codes that a turn acts on: bst cst btp ctp bmr cmr bns "
+                           "cns brf crf bnu cnu bfp cfp sts STS con noc\n");
   ASSERT_EQ(zrvsetup({"--set", "birdmenCloakFreighters=1", "--set", "randomJumpHull=15", fresh}).status, 0);
 
   EXPECT_EQ(runTurnWithTail(fresh), "\n Executing Zorvik!  Parity check: ok.\n\n");
 
-  std::vector<std::string> expected = {"hullspec.dat", "pdata.hst", "ship.hst", "shipxy.hst"};
+  std::vector<std::string> expected = {"hullspec.dat", "pdata.hst", "ship.hst", "shipxy.hst", inRunsCase("xtrfcode.txt")};
   for (const char* name : {"cloakc.hst", "mess.tmp", "messpnt.tmp", "scd.hst", "zorvik.cfg", "zorvik.dat",
                            "zorvik.log", "zorvik2.dat"}) {
     expected.push_back(inRunsCase(name));

@@ -36,9 +36,7 @@ void construct(RunContext& run, const BuildingSpec& order, int recordIndex, Plan
     std::int16_t& count = run.buildings.count(recordIndex, *order.kind);
     count = order.isCounted() ? add16(count, 1) : std::int16_t{1};
   }
-  std::string text = planetStatusOpening(planet.planetId);
-  appendText(text, order.constructedEnding);
-  appendText(text, "\r\r");
+  std::string text = constructionText(planet.planetId, order);
   planet.friendlyCode.set(order.confirmationCode);
   run.journal.countAction();
   sendPlayerMessage(run.outbox, planet.owner, "ps", planet.planetId, text);
@@ -46,6 +44,13 @@ void construct(RunContext& run, const BuildingSpec& order, int recordIndex, Plan
 }
 
 }  // namespace
+
+std::string constructionText(std::int16_t planetId, const BuildingSpec& building) {
+  std::string text = planetStatusOpening(planetId);
+  appendText(text, building.constructedEnding);
+  appendText(text, "\r\r");
+  return text;
+}
 
 void constructBuildings(RunContext& run) {
   forEachPlanet(run.game, PlanetWriteBack::everyRecord, [&](int recordIndex, PlanetRecord& planet) {

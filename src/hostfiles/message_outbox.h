@@ -17,6 +17,9 @@ namespace outbox {
 
 inline constexpr std::string_view kIndexFile = "MESSPNT.TMP";
 inline constexpr std::string_view kTextFile = "MESS.TMP";
+// The most messages the index can count: one more wraps the signed count,
+// which puts the next entry before the file's start (failure 63).
+inline constexpr std::int16_t kLargestMessageCount = 32767;
 
 // "000" + the decimal form of id, last three characters: 1234 -> "234",
 // -5 -> "0-5".

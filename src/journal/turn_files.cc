@@ -2,15 +2,15 @@
 
 #include <array>
 
+#include "hostfiles/turn_file_names.h"
 #include "platform/byte_text.h"
 
 namespace zorvik::journal {
 
 namespace {
 
-constexpr std::array<std::string_view, 13> kGameFiles{
-    "PDATA.HST",  "SHIP.HST",   "SHIPXY.HST",  "SCD.HST",    "CLOAKC.HST", "HULLSPEC.DAT", "MESSPNT.TMP",
-    "MESS.TMP",   "ZORVIK.CFG", "ZORVIK.DAT",  "ZORVIK2.DAT", "ZORVIK.LOG", "ZORVIK.BAD"};
+// Where the parity check moves a damaged ZORVIK.DAT first.
+constexpr std::string_view kFirstBackup = "ZORVIK.BAD";
 
 // ZORVIK.B01 … ZORVIK.B99.
 bool isNumberedBackup(std::string_view name) {
@@ -25,10 +25,10 @@ bool isNumberedBackup(std::string_view name) {
 
 bool isTurnFile(Place place, std::string_view name) {
   if (place == Place::current) return equalsIgnoringAsciiCase(name, "HULLSPEC.DAT");
-  for (std::string_view known : kGameFiles) {
+  for (std::string_view known : kTurnFileNames) {
     if (equalsIgnoringAsciiCase(name, known)) return true;
   }
-  return isNumberedBackup(name);
+  return equalsIgnoringAsciiCase(name, kFirstBackup) || isNumberedBackup(name);
 }
 
 }  // namespace zorvik::journal

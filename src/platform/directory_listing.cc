@@ -18,6 +18,12 @@ std::optional<std::string> DirectoryListing::caseVariant(std::string_view name) 
   return found->second;
 }
 
+std::optional<std::string> DirectoryListing::entryFor(std::string_view name) const {
+  std::string exact(name);
+  if (contains(exact)) return exact;
+  return caseVariant(name);
+}
+
 void DirectoryListing::add(const std::string& name) {
   if (!names_.insert(name).second) return;
   auto [first, added] = firstByFolded_.try_emplace(folded(name), name);

@@ -20,6 +20,8 @@ class DirectoryListing {
 
   bool contains(const std::string& name) const { return names_.contains(name); }
   std::optional<std::string> caseVariant(std::string_view name) const;
+  // The entry that a run opens for name: the name itself, else its case variant.
+  std::optional<std::string> entryFor(std::string_view name) const;
   void add(const std::string& name);
   void remove(const std::string& name);
 

@@ -46,4 +46,15 @@ const BuildingSpec& roboticFactory() {
   failNoEntry("building catalogue", "robotic factory", 0);
 }
 
+const std::array<const BuildingSpec*, kBuildingKindCount>& countedBuildings() {
+  static const std::array<const BuildingSpec*, kBuildingKindCount> kCounted = [] {
+    std::array<const BuildingSpec*, kBuildingKindCount> counted{};
+    for (int kind = 1; kind <= kBuildingKindCount; ++kind) {
+      counted[static_cast<std::size_t>(kind - 1)] = &buildingOf(static_cast<BuildingKind>(kind));
+    }
+    return counted;
+  }();
+  return kCounted;
+}
+
 }  // namespace zorvik

@@ -36,5 +36,7 @@ const std::array<BuildingSpec, kOrderCount>& buildingOrders();
 // The building counted under kind in BuildingTable.
 const BuildingSpec& buildingOf(BuildingKind kind);
 const BuildingSpec& roboticFactory();
+// The six buildings that BuildingTable counts, in the order of its kinds.
+const std::array<const BuildingSpec*, kBuildingKindCount>& countedBuildings();
 
 }  // namespace zorvik

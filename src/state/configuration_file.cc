@@ -26,6 +26,10 @@ AddonConfig upgradeFromOldLayout(std::span<const std::uint8_t, kOldConfiguration
   return config;
 }
 
+std::string wrongSizeLine(std::int64_t size) {
+  return std::string(kWrongSizeOpening) + signedDecimal(size) + std::string(kWrongSizeClosing);
+}
+
 void readConfiguration(RunContext& run) {
   File file = run.game.open("ZORVIK.CFG");
   if (file.size() < kConfigurationFileSize) {
@@ -38,9 +42,9 @@ void readConfiguration(RunContext& run) {
   File current = run.game.open("ZORVIK.CFG");
   std::int64_t size = current.size();
   if (size != kConfigurationFileSize) {
-    run.console.print(" WRONG SIZE (");
+    run.console.print(kWrongSizeOpening);
     run.console.print(signedDecimal(size));
-    run.console.print(") !");
+    run.console.print(kWrongSizeClosing);
     run.console.endLine();
   }
   std::array<std::uint8_t, sizeof(AddonConfig)> bytes{};

@@ -2,6 +2,8 @@
 
 #include <cstddef>
 #include <cstdint>
+#include <string>
+#include <string_view>
 #include <span>
 
 #include "state/run_context.h"
@@ -18,6 +20,12 @@ inline constexpr std::int16_t kUpgradedMaximumFamilyPlannings = 1;
 inline constexpr std::int16_t kUpgradedRoboticFactoryCostSupplies = 1500;
 inline constexpr std::int16_t kUpgradedRoboticFactoryCostMc = 1500;
 inline constexpr std::int16_t kUpgradedRoboticFactoryProduces = 100;
+
+// The console line of a ZORVIK.CFG that is not 50 bytes long: the opening,
+// the size as a signed decimal (" 60") and the closing.
+inline constexpr std::string_view kWrongSizeOpening = " WRONG SIZE (";
+inline constexpr std::string_view kWrongSizeClosing = ") !";
+std::string wrongSizeLine(std::int64_t size);
 
 // The configuration that the older layout's bytes stand for, with the values
 // above in the five fields that it lacks.

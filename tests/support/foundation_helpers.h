@@ -60,6 +60,9 @@ inline gamekit::Bytes int16Bytes(const std::vector<std::int16_t>& values) {
   return bytes;
 }
 
+// The bytes of a text file, as written.
+inline gamekit::Bytes textBytes(std::string_view text) { return gamekit::Bytes(text.begin(), text.end()); }
+
 // count bytes of a pattern that no rule would write, to see whether a file was
 // rewritten. It holds no byte 26, which the log treats specially.
 inline gamekit::Bytes patternBytes(std::size_t count, std::uint8_t seed = 0x41) {

@@ -11,6 +11,7 @@
 
 #include "gamekit/game_builder.h"
 #include "hostfiles/ship_record.h"
+#include "platform/byte_text.h"
 #include "state/addon_config.h"
 
 namespace gamekit = zorvik::gamekit;
@@ -45,18 +46,20 @@ void maskLogDates(gamekit::Bytes& log) {
 }
 
 // Ship numbers (from 1) of the hull that jumps, as the expected game has them.
+// The files are found in the game's letter case.
 std::vector<std::size_t> jumpingShips(const std::string& directory) {
-  gamekit::Bytes config = gamekit::readBytes(directory + "/ZORVIK.CFG");
+  gamekit::Bytes config = gamekit::readBytes(gamekit::findIgnoringCase(directory + "/", "ZORVIK.CFG"));
   std::int16_t hull = gamekit::int16At(config, offsetof(zorvik::AddonConfig, randomJumpHull));
   std::vector<std::size_t> ships;
-  auto records = gamekit::readShips(directory + "/SHIP.HST");
+  auto records = gamekit::readShips(gamekit::findIgnoringCase(directory + "/", "SHIP.HST"));
   for (std::size_t k = 0; k < records.size(); ++k) {
     if (hull > 0 && records[k].hullNumber == hull) ships.push_back(k + 1);
   }
   return ships;
 }
 
-gamekit::Bytes masked(const std::string& name, gamekit::Bytes bytes, const std::vector<std::size_t>& jumpers) {
+gamekit::Bytes masked(const std::string& entry, gamekit::Bytes bytes, const std::vector<std::size_t>& jumpers) {
+  std::string name = zorvik::asciiUppered(entry);
   if (name == "ZORVIK.LOG") maskLogDates(bytes);
   for (std::size_t ship : jumpers) {
     if (name == "SHIP.HST") {

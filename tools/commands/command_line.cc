@@ -188,7 +188,8 @@ std::optional<int> parseZrvsetupArguments(const std::vector<std::string>& argume
 std::optional<int> parseZrvtoolArguments(const std::vector<std::string>& arguments, ZrvtoolArguments& parsed,
                                          ToolServices& services) {
   CLI::App app("Looks into a Zorvik game without changing it: its configuration, buildings, outbox and log, a "
-               "check before a turn, and a dry run of the next turn. Also writes the sample game.",
+               "check before a turn, a dry run of the next turn, and the players' guide. Also writes the sample "
+               "game.",
                "zrvtool");
   app.set_version_flag("--version", versionLine("zrvtool"), "Show the version and end");
   // Words it does not know are kept, to be named with a better word than CLI11's.
@@ -222,6 +223,16 @@ std::optional<int> parseZrvtoolArguments(const std::vector<std::string>& argumen
           "before its end)")
       ->add_flag("--dry-run", dryRun, "Run the turn on a temporary copy; the game is not touched")
       ->required();
+  CLI::App* guide = command("guide",
+                            "The players' guide of the game: its friendly codes, and what each building costs and "
+                            "does in this game's numbers");
+  guide->add_option("--format", parsed.format, "text (the default), markdown, html or fcodes")
+      ->type_name("FORMAT")
+      ->check(CLI::IsMember({"text", "markdown", "html", "fcodes"}));
+  guide->add_option("--hook", parsed.hook, "Where the host runs Zorvik: 1 (first add-on slot) or 2 (second)")
+      ->type_name("1|2")
+      ->transform(decimalIn(1, 2));
+  guide->add_option("--output", parsed.output, "Write to FILE instead of standard output")->type_name("FILE");
   command("sample", "Write the sample game's host files into a new or empty DIR", true)
       ->add_flag("--lower-case", parsed.lowerCase, "Name the files in lower case, as many Linux hosts do");
   return parse(app, arguments, kZrvtoolUsage, services, [&]() -> std::optional<std::string> {

@@ -25,12 +25,15 @@ struct ZrvsetupArguments {
 };
 
 struct ZrvtoolArguments {
-  std::string command;  // config, buildings, messages, log, check, turn or sample
+  std::string command;  // config, buildings, messages, log, check, turn, guide or sample
   std::string directory = ".";
   bool json = false;
   std::optional<int> player;          // messages
   std::optional<std::int64_t> last;   // log
   bool lowerCase = false;             // sample
+  std::string format = "text";        // guide
+  std::optional<int> hook;            // guide
+  std::optional<std::string> output;  // guide
 };
 
 // The command lines of both tools, parsed in this one place: --help and

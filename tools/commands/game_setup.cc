@@ -11,15 +11,19 @@
 #include "commands/journal_verdict.h"
 #include "commands/starter_config.h"
 #include "gamefiles/game_reader.h"
+#include "gamefiles/special_code_list.h"
 #include "gamefiles/state_contents.h"
 #include "gamefiles/tool_failure.h"
 #include "hostfiles/game_folder.h"
 #include "hostfiles/little_endian.h"
+#include "platform/byte_text.h"
 #include "platform/directory_lock.h"
 #include "platform/file_system.h"
 #include "platform/folder.h"
+#include "platform/platform_conventions.h"
 #include "platform/run_failure.h"
 #include "state/configuration_file.h"
+#include "state/friendly_codes.h"
 
 namespace zorvik::tools {
 
@@ -57,7 +61,7 @@ class Setup {
     // leaves the game as it was.
     if (request_.reset) planBackups();
     for (const TableFile& table : kTables) planTable(table);
-    planConfiguration();
+    planSpecialCodes(planConfiguration());
     for (const std::function<void()>& step : steps_) step();
     syncDirectory();
   }
@@ -134,7 +138,8 @@ class Setup {
                                                  std::to_string(table.size) + ")"));
   }
 
-  void planConfiguration() {
+  // Returns the configuration that the game has once the steps are done.
+  AddonConfig planConfiguration() {
     std::optional<GameReader::Found> found = existing("ZORVIK.CFG");
     bool missing = !found || found->size == 0;
     std::string entry = found ? found->entry : folder_.entryToCreate("ZORVIK.CFG");
@@ -144,19 +149,21 @@ class Setup {
           say(create("ZORVIK.CFG", bytesOf(starterConfig())),
               "created with the starter configuration (zrvtool config shows it)");
         });
-        return;
+        return starterConfig();
       }
       std::string shown = "left as it is (" + std::to_string(found->size) + " bytes";
       if (found->size < kConfigurationFileSize) shown += ", the older layout: the next turn upgrades it";
       if (found->size > kConfigurationFileSize) shown += ", more than 50: every turn warns and uses the first 50";
-      return sayLater(entry, shown + ")");
+      sayLater(entry, shown + ")");
+      // The first 50 bytes are all a turn reads of it.
+      return configFromBytes(reader_.read(*found, 0, kConfigurationFileSize)).config;
     }
-    planSettings(found, entry);
+    return planSettings(found, entry);
   }
 
   // The settings go into the configuration as a turn would read it: the
   // starter one for a missing file, an older layout upgraded first.
-  void planSettings(const std::optional<GameReader::Found>& found, const std::string& entry) {
+  AddonConfig planSettings(const std::optional<GameReader::Found>& found, const std::string& entry) {
     bool missing = !found || found->size == 0;
     AddonConfig config = starterConfig();
     if (missing) {
@@ -191,6 +198,48 @@ class Setup {
       file.close();
     });
     for (std::string& change : changes) sayLater(entry, std::move(change));
+    return config;
+  }
+
+  // The host exempts the codes in its list from matching, so that a code an
+  // add-on acts on is never taken for a friend's. The codes of what is
+  // switched on are added; nothing is taken out, for another add-on may act
+  // on the same code. The list is only ever appended to: every byte of it
+  // stays where it is.
+  void planSpecialCodes(const AddonConfig& config) {
+    std::vector<std::string> codes = codesActedOn(config);
+    std::optional<GameReader::Found> found = existing(kSpecialCodesFile);
+    if (!found) {
+      steps_.push_back([this, codes] {
+        // Named as the host looks for it, whatever the case of the game's
+        // files; in capitals where the system ignores case, as every name.
+        std::string name = kNativePaths.capitals ? asciiUppered(kSpecialCodesFile) : std::string(kSpecialCodesFile);
+        File file = Folder(files_, reader_.directory()).open(name);
+        std::string entry(file.name());
+        file.write(0, additionTo({}, codes));
+        file.sync();
+        file.close();
+        created_ = true;
+        say(entry, "created with the codes that a turn acts on: " + blankSeparated(codes));
+      });
+      return;
+    }
+    Bytes list = reader_.readAll(*found, kLargestSpecialCodesFile);
+    std::vector<std::string> missing = codesMissingFrom(list, codes);
+    if (missing.empty()) return sayLater(found->entry, "holds every code that a turn acts on already");
+    requireWritable(*found);
+    steps_.push_back([this, entry = found->entry, at = static_cast<std::int64_t>(list.size()),
+                      addition = additionTo(list, missing), missing] {
+      File file = folder_.open(entry);
+      // Another add-on may write the list too: what it added is never overwritten.
+      if (file.size() != at) {
+        throw ToolFailure(file.path() + ": changed while zrvsetup looked at it; run zrvsetup again");
+      }
+      file.write(at, addition);
+      file.sync();
+      file.close();
+      say(entry, "added the codes that a turn acts on: " + blankSeparated(missing));
+    });
   }
 
   // A file that is to be changed in place and cannot be opened for writing
@@ -214,7 +263,7 @@ class Setup {
   FileSystem files_;
   Folder folder_;
   std::vector<std::function<void()>> steps_;  // the writes and what is said of them, in order
-  std::vector<std::string_view> backedUp_;
+  std::vector<std::string> backedUp_;
   bool created_ = false;
 };
 

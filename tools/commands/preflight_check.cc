@@ -8,16 +8,21 @@
 #include "gamefiles/host_records.h"
 #include "gamefiles/outbox_contents.h"
 #include "gamefiles/printable_text.h"
+#include "gamefiles/special_code_list.h"
 #include "gamefiles/state_contents.h"
 #include "gamefiles/tool_failure.h"
 #include "hostfiles/hull_lookup.h"
 #include "hostfiles/planet_file.h"
 #include "hostfiles/ship_file.h"
+#include "hostfiles/turn_file_names.h"
 #include "platform/byte_text.h"
 #include "platform/platform_conventions.h"
+#include "platform/failure_numbers.h"
+#include "state/building_catalogue.h"
 #include "state/building_registry.h"
 #include "state/config_fields.h"
 #include "state/configuration_file.h"
+#include "state/friendly_codes.h"
 #include "state/run_journal.h"
 
 namespace zorvik::tools {
@@ -65,14 +70,17 @@ class Check {
     section([&] { checkLog(); });
     section([&] { checkShipFiles(); });
     section([&] { checkConfigurationValues(); });
+    section([&] { checkSpecialCodes(); });
     bool runs = turn_["completed"].get<bool>();
     judgeByTheTurn(runs);
     // In the order in which a turn first uses them.
-    static constexpr std::array<std::string_view, 13> kOrder{
-        "ZORVIK.DAT",  "ZORVIK.CFG", "ZORVIK2.DAT",  "PDATA.HST",  "MESSPNT.TMP", "MESS.TMP",  "SHIP.HST",
-        "HULLSPEC.DAT", "SCD.HST",   "CLOAKC.HST",   "SHIPXY.HST", "ZORVIK.LOG",  "ZORVIK.JNL"};
     auto rank = [](const Json& file) {
-      return std::find(kOrder.begin(), kOrder.end(), file["name"].get<std::string>()) - kOrder.begin();
+      std::string name = file["name"].get<std::string>();
+      std::ptrdiff_t count = std::ssize(kTurnFileNames);
+      std::ptrdiff_t at = std::find(kTurnFileNames.begin(), kTurnFileNames.end(), name) - kTurnFileNames.begin();
+      if (at < count) return at;
+      // The journal, which only a cut-off turn leaves, after them.
+      return name == "ZORVIK.JNL" ? count : count + 1;
     };
     std::stable_sort(files_.begin(), files_.end(), [&](const Json& a, const Json& b) { return rank(a) < rank(b); });
     return {{"files", files_},
@@ -173,7 +181,7 @@ class Check {
     if (!row.found || row.found->kind == EntryKind::file) return false;
     add(row, Level::stop,
         std::string(row.found->kind == EntryKind::directory ? "a directory" : "not a regular file") +
-            " where the file belongs: a turn ends with failure 75");
+            " where the file belongs: a turn ends with failure " + std::to_string(failure::kAccessDenied));
     return true;
   }
 
@@ -187,8 +195,8 @@ class Check {
     ConfigContents contents = configFromBytes(game_.readAll(*row.found, 1 << 20));
     if (contents.layout == ConfigLayout::old) add(row, Level::note, "the older layout: the turn upgrades it to 50 bytes");
     if (contents.layout == ConfigLayout::longer) {
-      add(row, Level::warning, "more than 50 bytes: every turn shows \" WRONG SIZE (" + signedDecimal(row.found->size) +
-                                   ") !\" and uses the first 50");
+      add(row, Level::warning, "more than 50 bytes: every turn shows \"" + wrongSizeLine(row.found->size) +
+                                   "\" and uses the first 50");
     }
     if (contents.layout == ConfigLayout::current) add(row, Level::ok, "the configuration");
     return contents.config;
@@ -197,9 +205,9 @@ class Check {
   void checkPlanets() {
     Row row = look("PDATA.HST", "at least " + std::to_string(PlanetFile::kRecordsEnd));
     if (refusedKind(row)) return;
-    if (!row.found) return add(row, Level::stop, "missing: a turn ends with failure 53");
+    if (!row.found) return add(row, Level::stop, "missing: a turn ends with failure " + std::to_string(failure::kPlanetFileMissing));
     if (row.found->size < PlanetFile::kRecordsEnd) {
-      return add(row, Level::stop, "shorter than its 500 planet records: a turn ends with failure 62");
+      return add(row, Level::stop, "shorter than its 500 planet records: a turn ends with failure " + std::to_string(failure::kPlanetFileShort));
     }
     add(row, Level::ok, "the host's 500 planets");
   }
@@ -249,13 +257,13 @@ class Check {
         textsEnd = std::max(textsEnd, std::int64_t{entry.textStart} - 1 + entry.textLength);
       }
       if (!parsed.damage.empty()) {
-        add(index, Level::stop, "damaged: " + parsed.damage + ": a turn that sends a message ends with failure 63");
+        add(index, Level::stop, "damaged: " + parsed.damage + ": a turn that sends a message ends with failure " + std::to_string(failure::kBadPosition));
       } else if (count >= static_cast<std::size_t>(kOutboxLimit)) {
-        add(index, Level::stop, "32767 messages, the most it can hold: a turn that sends a message ends with "
-                                "failure 63 until the host delivers and empties the outbox");
+        add(index, Level::stop, std::to_string(kOutboxLimit) + " messages, the most it can hold: a turn that sends a message ends with "
+                                "failure " + std::to_string(failure::kBadPosition) + " until the host delivers and empties the outbox");
       } else if (count > static_cast<std::size_t>(kOutboxLimit - kOutboxWarningMargin)) {
-        add(index, Level::warning, std::to_string(count) + " messages, within 1000 of its limit of 32767: once it "
-                                   "is full, every turn that sends a message ends with failure 63");
+        add(index, Level::warning, std::to_string(count) + " messages, within " + std::to_string(kOutboxWarningMargin) + " of its limit of " + std::to_string(kOutboxLimit) + ": once it "
+                                   "is full, every turn that sends a message ends with failure " + std::to_string(failure::kBadPosition));
       } else {
         add(index, Level::ok, std::to_string(count) + (count == 1 ? " message" : " messages"));
       }
@@ -285,8 +293,8 @@ class Check {
   }
 
   void checkShipFiles() {
-    bool cloaking = config_.birdmenCloakFreighters == 1;
-    bool jumping = config_.randomJumpHull > 0;
+    bool cloaking = cloakingIsOn(config_);
+    bool jumping = randomJumpIsOn(config_);
     Row ships = look("SHIP.HST", "at least " + std::to_string(ShipFile::kRecordsEnd));
     if (!cloaking && !jumping) {
       add(ships, Level::ok, "not used (both ship rules are off)");
@@ -334,7 +342,7 @@ class Check {
                       {"size", fallback && fallback->kind == EntryKind::file ? Json(fallback->size) : Json()}});
     std::string why = row.found ? "shorter than " + std::to_string(kSmallestGameHullCopy) + " bytes: the turn deletes it and reads " : "missing: the turn reads ";
     if (fallback && fallback->kind != EntryKind::file) {
-      return add(row, Level::stop, why + "HULLSPEC.DAT in the current directory, which is not a regular file: the turn ends with failure 75");
+      return add(row, Level::stop, why + "HULLSPEC.DAT in the current directory, which is not a regular file: the turn ends with failure " + std::to_string(failure::kAccessDenied));
     }
     if (usable) return add(row, Level::warning, why + "the one in the current directory (" + current_.shownDirectory() + ")");
     add(row, Level::warning, why + "HULLSPEC.DAT in the current directory, which " +
@@ -343,32 +351,15 @@ class Check {
   }
 
   void checkConfigurationValues() {
-    struct Building {
-      std::string_view name;
-      Int16LE AddonConfig::*supplies;
-      Int16LE AddonConfig::*mc;
-      Int16LE AddonConfig::*effect;
-    };
-    static constexpr std::array<Building, 7> kBuildings{{
-        {"stadium", &AddonConfig::stadiumCostSupplies, &AddonConfig::stadiumCostMc, &AddonConfig::stadiumEffect},
-        {"theme park", &AddonConfig::themeParkCostSupplies, &AddonConfig::themeParkCostMc, &AddonConfig::themeParkEffect},
-        {"mining research center", &AddonConfig::miningResearchCostSupplies, &AddonConfig::miningResearchCostMc,
-         &AddonConfig::miningResearchEffect},
-        {"native school", &AddonConfig::schoolCostSupplies, &AddonConfig::schoolCostMc, &AddonConfig::schoolEffect},
-        {"native university", &AddonConfig::universityCostSupplies, &AddonConfig::universityCostMc,
-         &AddonConfig::universityEffect},
-        {"family planning center", &AddonConfig::familyPlanningCostSupplies, &AddonConfig::familyPlanningCostMc,
-         &AddonConfig::familyPlanningEffect},
-        {"robotic factory", &AddonConfig::roboticFactoryCostSupplies, &AddonConfig::roboticFactoryCostMc,
-         &AddonConfig::roboticFactoryProduces},
-    }};
     std::vector<std::string> free;
     std::vector<std::string> idle;
-    for (const Building& building : kBuildings) {
-      if (config_.*building.supplies == 0 && config_.*building.mc == 0) free.emplace_back(building.name);
-      if (config_.*building.effect == 0) idle.emplace_back(building.name);
+    std::vector<const BuildingSpec*> buildings(countedBuildings().begin(), countedBuildings().end());
+    buildings.push_back(&roboticFactory());
+    for (const BuildingSpec* building : buildings) {
+      if (config_.*building->costSupplies == 0 && config_.*building->costMc == 0) free.emplace_back(building->name);
+      if (config_.*building->effect == 0) idle.emplace_back(building->name);
     }
-    if (free.size() == kBuildings.size()) {
+    if (free.size() == buildings.size()) {
       finding(Level::warning, "every cost is 0: every building is free (zrvsetup --set changes the costs)");
     } else if (!free.empty()) {
       finding(Level::note, "free of cost: " + joined(free));
@@ -380,6 +371,18 @@ class Check {
     }
     checkJumpHull();
     checkCountsAboveLimit();
+  }
+
+  // The host matches a friendly code that its list does not exempt, so a
+  // planet ordering a building could be taken for a friend's.
+  void checkSpecialCodes() {
+    std::optional<GameReader::Found> found = game_.find(kSpecialCodesFile);
+    if (!found) return;
+    std::vector<std::string> missing = codesMissingFrom(game_.readAll(*found, kLargestSpecialCodesFile),
+                                                             codesActedOn(config_));
+    if (missing.empty()) return;
+    finding(Level::warning, printable(found->entry) + " lacks codes that a turn acts on, so the host may match "
+                                "them like any other code: " + blankSeparated(missing) + " (zrvsetup adds them)");
   }
 
   void checkJumpHull() {
@@ -407,7 +410,7 @@ class Check {
                          " in ZORVIK2.DAT)";
     if (length > static_cast<std::int64_t>(kMaximumTextLength)) {
       return finding(Level::stop, counts + ": their notes pass the 32767 bytes of the log's status text, so the "
-                                           "turn ends with failure 5; zrvsetup --reset starts the tables afresh");
+                                           "turn ends with failure " + std::to_string(failure::kTextTooLong) + "; zrvsetup --reset starts the tables afresh");
     }
     finding(Level::warning, counts + ": each is noted in the log, and the turn saves " +
                                 std::to_string(kSavedForLargeBuildingCount) + " in its place (" +

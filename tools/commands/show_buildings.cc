@@ -9,27 +9,12 @@
 #include "gamefiles/state_contents.h"
 #include "gamefiles/tool_failure.h"
 #include "hostfiles/game_limits.h"
+#include "state/building_catalogue.h"
 #include "state/building_registry.h"
 
 namespace zorvik::tools {
 
 namespace {
-
-struct KindColumn {
-  BuildingKind kind;
-  std::string_view key;      // in JSON
-  std::string_view heading;  // in the table
-  std::string_view words;    // in warnings
-};
-
-constexpr std::array<KindColumn, kBuildingKindCount> kKinds{{
-    {BuildingKind::stadium, "stadium", "stadium", "stadium"},
-    {BuildingKind::themePark, "themePark", "theme park", "theme park"},
-    {BuildingKind::miningResearchCenter, "miningResearchCenter", "mining", "mining research center"},
-    {BuildingKind::nativeSchool, "nativeSchool", "school", "native school"},
-    {BuildingKind::nativeUniversity, "nativeUniversity", "university", "native university"},
-    {BuildingKind::familyPlanningCenter, "familyPlanningCenter", "family", "family planning center"},
-}};
 
 std::string outsideRange(std::int16_t value, int savedForLarge) {
   std::string text = std::to_string(value) + " is outside 0 ... " + std::to_string(kLargestValidCount) + "; the next turn ";
@@ -76,25 +61,25 @@ Json buildingFacts(GameReader& game) {
 
   Json rows = Json::array();
   Json totals = Json::object();
-  for (const KindColumn& column : kKinds) totals[column.key] = 0;
+  for (const BuildingSpec* column : countedBuildings()) totals[column->key] = 0;
   std::set<int> carriedIds;
   for (int i = 1; i <= kPlanetCount; ++i) {
     const PlanetRecord& planet = planets[static_cast<std::size_t>(i - 1)];
     carriedIds.insert(planet.planetId);
     Json row = {{"record", i}, {"planetId", planet.planetId.get()}, {"owner", planet.owner.get()}};
     bool hasAnything = false;
-    for (const KindColumn& column : kKinds) {
-      std::int16_t count = buildings.count(i, column.kind);
-      row[column.key] = count;
+    for (const BuildingSpec* column : countedBuildings()) {
+      std::int16_t count = buildings.count(i, *column->kind);
+      row[column->key] = count;
       // A turn takes a negative count as none.
-      totals[column.key] = totals[column.key].get<int>() + std::max<int>(count, 0);
+      totals[column->key] = totals[column->key].get<int>() + std::max<int>(count, 0);
       hasAnything = hasAnything || count != 0;
       if (count < 0 || count > kLargestValidCount) {
-        warnings.push_back(planetName(i, planet) + ": " + std::string(column.words) + " count " + outsideRange(count, kSavedForLargeBuildingCount));
+        warnings.push_back(planetName(i, planet) + ": " + std::string(column->name) + " count " + outsideRange(count, kSavedForLargeBuildingCount));
       }
     }
     std::int16_t factory = factories.flag(planet.planetId);
-    row["roboticFactory"] = factory;
+    row[roboticFactory().key] = factory;
     hasAnything = hasAnything || factory != 0;
     if (!hasAnything) continue;
     if (!planet.isOwned()) {
@@ -111,19 +96,19 @@ Json buildingFacts(GameReader& game) {
       warnings.push_back("planet " + std::to_string(p) + ": a robotic factory flag, but no planet record has that planet id");
     }
   }
-  totals["roboticFactory"] = factoryCount;
+  totals[roboticFactory().key] = factoryCount;
   return {{"planets", rows}, {"totals", totals}, {"warnings", warnings}};
 }
 
 void printBuildings(const Json& facts, std::ostream& out) {
   std::vector<std::vector<std::string>> rows;
   std::vector<std::string> heading{"record", "planet", "owner"};
-  for (const KindColumn& column : kKinds) heading.emplace_back(column.heading);
-  heading.emplace_back("factory");
+  for (const BuildingSpec* column : countedBuildings()) heading.emplace_back(column->heading);
+  heading.emplace_back(roboticFactory().heading);
   rows.push_back(heading);
   auto cells = [&](const Json& counts, std::vector<std::string> row) {
-    for (const KindColumn& column : kKinds) row.push_back(std::to_string(counts[column.key].get<int>()));
-    row.push_back(std::to_string(counts["roboticFactory"].get<int>()));
+    for (const BuildingSpec* column : countedBuildings()) row.push_back(std::to_string(counts[column->key].get<int>()));
+    row.push_back(std::to_string(counts[roboticFactory().key].get<int>()));
     return row;
   };
   for (const Json& planet : facts["planets"]) {

@@ -34,8 +34,8 @@ std::string layoutNote(ConfigLayout layout, std::int64_t size) {
     case ConfigLayout::old:
       return "the older layout of " + counted(size, "byte") + ": the next turn upgrades it to 50 bytes with these values";
     case ConfigLayout::longer:
-      return std::to_string(size) + " bytes, more than 50: every turn shows \" WRONG SIZE ( " + std::to_string(size) +
-             ") !\" and uses the first 50";
+      return std::to_string(size) + " bytes, more than 50: every turn shows \"" + wrongSizeLine(size) +
+             "\" and uses the first 50";
   }
   return "";
 }

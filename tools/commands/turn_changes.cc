@@ -16,15 +16,14 @@
 #include "gamefiles/tool_failure.h"
 #include "hostfiles/game_limits.h"
 #include "hostfiles/little_endian.h"
+#include "hostfiles/turn_file_names.h"
 #include "platform/byte_text.h"
+#include "state/building_catalogue.h"
 
 namespace zorvik::tools {
 
 namespace {
 
-constexpr std::array<std::string_view, 9> kHostFileNames{
-    "PDATA.HST", "SHIP.HST", "SHIPXY.HST", "HULLSPEC.DAT", "SCD.HST", "CLOAKC.HST", "MESSPNT.TMP", "MESS.TMP",
-    "ZORVIK2.DAT"};
 constexpr std::string_view kAddonPrefix = "ZORVIK.";
 constexpr std::int64_t kChunk = 1 << 20;
 constexpr std::int64_t kLogWindow = 128;
@@ -125,9 +124,6 @@ std::optional<std::vector<PlanetRecord>> planetsOf(GameReader& game) {
   }
 }
 
-constexpr std::array<std::string_view, kBuildingKindCount> kKindNames{
-    "stadium", "themePark", "miningResearchCenter", "nativeSchool", "nativeUniversity", "familyPlanningCenter"};
-
 Json buildingChanges(const Tables& old, const Tables& now, const std::optional<std::vector<PlanetRecord>>& planets) {
   Json changes = Json::array();
   if (!old.buildings || !now.buildings) return changes;
@@ -137,7 +133,7 @@ Json buildingChanges(const Tables& old, const Tables& now, const std::optional<s
       std::int16_t is = now.buildings->count(i, static_cast<BuildingKind>(kind));
       if (was == is) continue;
       Json planetId = planets ? Json((*planets)[static_cast<std::size_t>(i - 1)].planetId.get()) : Json();
-      changes.push_back({{"record", i}, {"planetId", planetId}, {"kind", kKindNames[static_cast<std::size_t>(kind - 1)]},
+      changes.push_back({{"record", i}, {"planetId", planetId}, {"kind", buildingOf(static_cast<BuildingKind>(kind)).key},
                          {"old", was}, {"new", is}});
     }
   }
@@ -284,7 +280,7 @@ Json logChange(GameReader& before, GameReader& after) {
 std::vector<std::string> turnFileEntries(GameReader& game) {
   std::vector<std::string> entries;
   for (const std::string& entry : game.entries()) {
-    bool hostFile = std::any_of(kHostFileNames.begin(), kHostFileNames.end(), [&](std::string_view name) {
+    bool hostFile = std::any_of(kTurnFileNames.begin(), kTurnFileNames.end(), [&](std::string_view name) {
       return equalsIgnoringAsciiCase(entry, name);
     });
     if (hostFile || startsWithIgnoringCase(entry, kAddonPrefix)) entries.push_back(entry);

@@ -1,10 +1,14 @@
 #include "commands/zrvtool_command.h"
 
 #include <new>
+#include <sstream>
 
 #include "commands/command_line.h"
 #include "commands/guarded_command.h"
 #include "commands/dry_run.h"
+#include "commands/guide_formats.h"
+#include "commands/output_file.h"
+#include "commands/players_guide.h"
 #include "commands/preflight_check.h"
 #include "commands/sample_game.h"
 #include "commands/show_buildings.h"
@@ -26,6 +30,33 @@ struct Outcome {
   void (*print)(const Json&, std::ostream&) = nullptr;
 };
 
+// The last name of an absolute directory that ends in a separator.
+std::string lastNameOf(const std::string& directory) {
+  std::size_t end = directory.find_last_not_of("/\\");
+  if (end == std::string::npos) return directory;
+  std::size_t start = directory.find_last_of("/\\", end);
+  return directory.substr(start == std::string::npos ? 0 : start + 1, end - (start == std::string::npos ? 0 : start + 1) + 1);
+}
+
+void writeGuide(const ZrvtoolArguments& arguments, GameReader& game, ToolServices& services) {
+  // The fallback HULLSPEC.DAT, which names the jumping hull, is where zorvik runs.
+  GameReader current(services.system, "");
+  game.requireDirectory();
+  std::string name = lastNameOf(absoluteDirectory(game.directory(), services.system));
+  Json facts = guideFacts(game, current, name, arguments.hook, services.clock.today());
+  std::ostringstream text;
+  if (arguments.json) {
+    writeJson(facts, text);
+  } else {
+    text << renderGuide(facts, guideFormatNamed(arguments.format).value_or(GuideFormat::text));
+  }
+  if (arguments.output) {
+    writeOutputFile(services.system, *arguments.output, text.str());
+  } else {
+    services.out << text.str();
+  }
+}
+
 Outcome runCommand(const ZrvtoolArguments& arguments, ToolServices& services) {
   const std::string& command = arguments.command;
   if (command == "sample") {
@@ -42,6 +73,10 @@ Outcome runCommand(const ZrvtoolArguments& arguments, ToolServices& services) {
   if (command == "config") return {configFacts(game), kSucceeded, printConfig};
   if (command == "buildings") return {buildingFacts(game), kSucceeded, printBuildings};
   if (command == "messages") return {messageFacts(game, arguments.player), kSucceeded, printMessages};
+  if (command == "guide") {
+    writeGuide(arguments, game, services);
+    return {Json(), kSucceeded, nullptr};
+  }
   if (command == "log") {
     writeLog(game, arguments.last, arguments.json, services.out);
     return {Json(), kSucceeded, nullptr};

@@ -87,15 +87,11 @@ std::vector<std::string> GameReader::variantsOf(std::string_view name) {
 }
 
 std::optional<GameReader::Found> GameReader::find(std::string_view name) {
-  const std::vector<std::string>& names = entries();
+  if (!listing_) listing_.emplace(entries());
+  std::optional<std::string> entry = listing_->entryFor(name);
+  if (!entry) return std::nullopt;
   Found found;
-  if (std::find(names.begin(), names.end(), name) != names.end()) {
-    found.entry = std::string(name);
-  } else {
-    std::vector<std::string> variants = variantsOf(name);
-    if (variants.empty()) return std::nullopt;
-    found.entry = variants.front();
-  }
+  found.entry = *entry;
   found.path = directory_ + found.entry;
   SystemCalls::Result opened = system_.open(found.path, OpenAccess::readOnly, false);
   if (!opened.ok()) {

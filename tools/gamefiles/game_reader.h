@@ -6,6 +6,7 @@
 #include <string_view>
 #include <vector>
 
+#include "platform/directory_listing.h"
 #include "platform/system_calls.h"
 
 namespace zorvik::tools {
@@ -34,7 +35,10 @@ class GameReader {
   // The entries of the directory, in the system's order, as listed at the
   // first look; forget() makes the next look list it again.
   const std::vector<std::string>& entries();
-  void forget() { entries_.reset(); }
+  void forget() {
+    entries_.reset();
+    listing_.reset();
+  }
   // Every entry equal to name ignoring letter case, in byte order.
   std::vector<std::string> variantsOf(std::string_view name);
 
@@ -59,6 +63,7 @@ class GameReader {
   SystemCalls& system_;
   std::string directory_;
   std::optional<std::vector<std::string>> entries_;
+  std::optional<DirectoryListing> listing_;  // of entries_, for find
 };
 
 }  // namespace zorvik::tools

@@ -6,6 +6,7 @@
 #include <vector>
 
 #include "gamefiles/game_reader.h"
+#include "hostfiles/message_outbox.h"
 
 namespace zorvik::tools {
 
@@ -31,7 +32,7 @@ struct OutboxMessage {
   std::string body() const { return text.substr(header().size()); }
 };
 
-inline constexpr std::int16_t kOutboxLimit = 32767;
+inline constexpr std::int16_t kOutboxLimit = outbox::kLargestMessageCount;
 
 struct OutboxIndex {
   std::vector<OutboxEntry> entries;
