@@ -15,11 +15,13 @@
 #include <filesystem>
 #include <functional>
 #include <map>
+#include <optional>
 #include <random>
 
 #include "support/busy_game.h"
 #include "support/foundation_helpers.h"
 #include "support/program_runner_posix.h"
+#include "support/temporary_bases.h"
 #include "support/tool_test.h"
 #include "support/turn_outcome.h"
 
@@ -82,9 +84,84 @@ void damage(const std::string& directory, const std::string& name, Damage damage
 }
 
 struct User {
+  std::string name;
   uid_t uid = 0;
   gid_t gid = 0;
 };
+
+// nobody where there is one, else the first other user without root's
+// rights, user or group.
+std::optional<User> unprivilegedUser() {
+  if (const passwd* nobody = ::getpwnam("nobody"); nobody != nullptr && nobody->pw_uid != 0) {
+    return User{nobody->pw_name, nobody->pw_uid, nobody->pw_gid};
+  }
+  std::optional<User> found;
+  ::setpwent();
+  while (const passwd* entry = ::getpwent()) {
+    if (entry->pw_uid != 0 && entry->pw_gid != 0) {
+      found = User{entry->pw_name, entry->pw_uid, entry->pw_gid};
+      break;
+    }
+  }
+  ::endpwent();
+  return found;
+}
+
+// Whether everyone may pass through every folder from the root down to
+// folder: a user's home or check.sh's own temporary folder is mode 700.
+bool searchableByOthers(const fs::path& folder) {
+  std::error_code error;
+  fs::path real = fs::canonical(folder, error);
+  if (error) return false;
+  fs::path walked;
+  for (const fs::path& part : real) {
+    walked /= part;
+    struct stat status {};
+    if (::stat(walked.c_str(), &status) != 0 || !S_ISDIR(status.st_mode) || (status.st_mode & S_IXOTH) == 0) return false;
+  }
+  return true;
+}
+
+// A new folder of the test's own that the user can reach, removed with it:
+// where the other tests' games go (TMPDIR among them) if others can pass
+// into it, else in the first system folder that they can.
+class ReachableFolder {
+ public:
+  ReachableFolder() {
+    std::vector<fs::path> bases = temporaryBases();
+    for (const char* base : {"/var/tmp", "/tmp", "/"}) bases.emplace_back(base);
+    for (const fs::path& base : bases) {
+      if (!searchableByOthers(base)) continue;
+      std::string pattern = (base / "zorvik-as-user-XXXXXX").string();
+      if (::mkdtemp(pattern.data()) == nullptr) continue;
+      path_ = pattern + "/";
+      fs::permissions(path_, fs::perms::owner_all | fs::perms::group_exec | fs::perms::others_exec);
+      return;
+    }
+  }
+  ReachableFolder(const ReachableFolder&) = delete;
+  ReachableFolder& operator=(const ReachableFolder&) = delete;
+  ~ReachableFolder() {
+    std::error_code ignored;
+    if (!path_.empty()) fs::remove_all(path_, ignored);
+  }
+
+  // Empty where no folder could be made.
+  const std::string& path() const { return path_; }
+
+ private:
+  std::string path_;
+};
+
+// A copy of program in folder that everyone may run, so that the user need
+// not reach the build tree.
+std::string copyProgram(const std::string& program, const std::string& folder) {
+  fs::path copy = fs::path(folder) / fs::path(program).filename();
+  fs::copy_file(program, copy, fs::copy_options::overwrite_existing);
+  fs::permissions(copy, fs::perms::owner_all | fs::perms::group_read | fs::perms::group_exec | fs::perms::others_read |
+                            fs::perms::others_exec);
+  return copy.string();
+}
 
 // What a program said and how it ended, run as user in directory.
 // command run as user in directory; its scratch folder is the user's
@@ -186,15 +263,21 @@ TEST_F(CheckMatchesTurnTest, VerdictAndFailureNumberAreTheTurnsForEveryDamage) {
 // user owns, and on one the user may only read.
 TEST_F(CheckMatchesTurnTest, VerdictIsTheTurnsForAnUnprivilegedUser) {
   if (::geteuid() != 0) GTEST_SKIP() << "not root: cannot run the programs as another user";
-  const passwd* nobody = ::getpwnam("nobody");
-  if (nobody == nullptr) GTEST_SKIP() << "no user named nobody here";
-  User user{nobody->pw_uid, nobody->pw_gid};
+  std::optional<User> unprivileged = unprivilegedUser();
+  if (!unprivileged) GTEST_SKIP() << "no user without root's rights here to run the programs as";
+  const User& user = *unprivileged;
 
-  // A place of its own that the user can reach.
-  char pattern[] = "/tmp/zorvik-as-user-XXXXXX";
-  ASSERT_NE(::mkdtemp(pattern), nullptr);
-  std::string base = std::string(pattern) + "/";
-  fs::permissions(base, fs::perms::owner_all | fs::perms::group_exec | fs::perms::others_exec);
+  // A place of its own that the user can reach, with the programs in it:
+  // the build tree may lie in a folder closed to others.
+  ReachableFolder reachable;
+  ASSERT_FALSE(reachable.path().empty()) << "no folder that " << user.name << " can reach";
+  const std::string& base = reachable.path();
+  std::string programs = base + "bin/";
+  fs::create_directory(programs);
+  fs::permissions(programs, fs::perms::owner_all | fs::perms::group_read | fs::perms::group_exec |
+                                fs::perms::others_read | fs::perms::others_exec);
+  const std::string zrvtoolCopy = copyProgram(ZRVTOOL_BINARY, programs);
+  const std::string zorvikCopy = copyProgram(ZORVIK_BINARY, programs);
   std::string userGame = base + "game/";
   std::string userCurrent = base + "cwd/";
   std::string scratch = base + "scratch/";
@@ -217,8 +300,8 @@ TEST_F(CheckMatchesTurnTest, VerdictIsTheTurnsForAnUnprivilegedUser) {
     for (const fs::directory_entry& entry : fs::directory_iterator(userGame)) {
       if (::lchown(entry.path().c_str(), user.uid, user.gid) != 0) return "cannot hand over " + entry.path().string();
     }
-    Finished check = runAs(user, {ZRVTOOL_BINARY, "check", "--json", userGame}, userCurrent, scratch);
-    Finished turn = runAs(user, {ZORVIK_BINARY, userGame}, userCurrent, scratch);
+    Finished check = runAs(user, {zrvtoolCopy, "check", "--json", userGame}, userCurrent, scratch);
+    Finished turn = runAs(user, {zorvikCopy, userGame}, userCurrent, scratch);
     if (check.out.empty()) return "check gave no verdict (" + std::to_string(check.status) + "): " + check.err;
     return compared(outcomeOfCheck(Json::parse(check.out)), outcomeOfConsole(turn.out), check.err);
   };
@@ -235,14 +318,13 @@ TEST_F(CheckMatchesTurnTest, VerdictIsTheTurnsForAnUnprivilegedUser) {
   }
   fs::permissions(userGame, fs::perms::owner_read | fs::perms::owner_exec | fs::perms::group_read |
                                 fs::perms::group_exec | fs::perms::others_read | fs::perms::others_exec);
-  Finished said = runAs(user, {ZRVTOOL_BINARY, "check", "--json", userGame}, userCurrent, scratch);
-  Finished turn = runAs(user, {ZORVIK_BINARY, userGame}, userCurrent, scratch);
+  Finished said = runAs(user, {zrvtoolCopy, "check", "--json", userGame}, userCurrent, scratch);
+  Finished turn = runAs(user, {zorvikCopy, userGame}, userCurrent, scratch);
   EXPECT_EQ(said.status, 1) << said.out;
   EXPECT_EQ(compared(outcomeOfCheck(Json::parse(said.out)), outcomeOfConsole(turn.out), said.err), "");
   EXPECT_EQ(outcomeOfConsole(turn.out).failure, 75) << turn.out;
   EXPECT_NE(said.err.find(userGame), std::string::npos) << said.err;
-  std::printf("check against the turn as %s: %zu disagree\n", nobody->pw_name, disagreements.size());
-  fs::remove_all(base);
+  std::printf("check against the turn as %s: %zu disagree\n", user.name.c_str(), disagreements.size());
 }
 
 // Two names of one file, and a file that leads out of the game: check
@@ -287,7 +369,7 @@ TEST_F(CheckMatchesTurnTest, VerdictIsTheTurnsOnAReadOnlyMount) {
                        "' || exit 99; '" + ZRVTOOL_BINARY + "' check --json '" + dir() + "' >'" + scratch +
                        "check' 2>'" + scratch + "check.err'; '" + ZORVIK_BINARY + "' '" + dir() + "' >'" + scratch +
                        "turn'";
-  Finished ran = runAs(User{0, 0}, {"/usr/bin/unshare", "--mount", "--", "/bin/sh", "-c", script}, currentDirectory, scratch);
+  Finished ran = runAs(User{"root", 0, 0}, {"/usr/bin/unshare", "--mount", "--", "/bin/sh", "-c", script}, currentDirectory, scratch);
   if (ran.status == 99 || ran.status == 127 || !fs::exists(scratch + "turn")) {
     GTEST_SKIP() << "no read-only bind mount here: " << ran.err;
   }

@@ -6,22 +6,11 @@
 #include <vector>
 
 #include "run/run_driver.h"
+#include "support/temporary_bases.h"
 
 namespace zorvik::testing {
 
 namespace {
-
-// In memory where the system offers it: a turn syncs its files, which on a
-// disk costs time that tests need not spend.
-std::vector<std::filesystem::path> temporaryBases() {
-  std::vector<std::filesystem::path> bases;
-#ifndef _WIN32
-  std::error_code error;
-  if (std::filesystem::is_directory("/dev/shm", error)) bases.emplace_back("/dev/shm");
-#endif
-  bases.push_back(std::filesystem::temp_directory_path());
-  return bases;
-}
 
 // A new folder of a random name, in the form that the run gives a game
 // directory, so that the paths a run reports read as the test's own.
