@@ -51,7 +51,7 @@ Json streamedLog(GameReader& game, std::optional<std::int64_t> last) {
 void printNothing(const Json&, std::ostream&) {}
 
 const Reader kReaders[] = {
-    {"config", [](GameReader& game, GameReader&) { return tools::configFacts(game); }, tools::printConfig},
+    {"config", [](GameReader& game, GameReader& current) { return tools::configFacts(game, current); }, tools::printConfig},
     {"buildings", [](GameReader& game, GameReader&) { return tools::buildingFacts(game); }, tools::printBuildings},
     {"messages", [](GameReader& game, GameReader&) { return tools::messageFacts(game, std::nullopt); },
      tools::printMessages},
