@@ -33,15 +33,15 @@ constexpr std::array<BuildingSpec, kOrderCount> kOrders{{
 const std::array<BuildingSpec, kOrderCount>& buildingOrders() { return kOrders; }
 
 const BuildingSpec& buildingOf(BuildingKind kind) {
-  for (const BuildingSpec& spec : kOrders) {
-    if (spec.kind == kind) return spec;
+  for (const BuildingSpec& building : kOrders) {
+    if (building.kind == kind) return building;
   }
   failNoEntry("building catalogue", "kind", static_cast<int>(kind));
 }
 
 const BuildingSpec& roboticFactory() {
-  for (const BuildingSpec& spec : kOrders) {
-    if (!spec.kind) return spec;
+  for (const BuildingSpec& building : kOrders) {
+    if (!building.kind) return building;
   }
   failNoEntry("building catalogue", "robotic factory", 0);
 }
