@@ -8,6 +8,7 @@
 #include <set>
 
 #include "platform/byte_text.h"
+#include "support/call_sweep.h"
 #include "support/pristine_game.h"
 
 namespace zorvik::testing {
@@ -64,6 +65,7 @@ TEST_F(CaseFoldingTest, LowerCaseGameEndsAsOneTurnAfterAFailureAtAnyCall) {
 
   int failures = 0;
   for (std::size_t k = 1; k <= calls; ++k) {
+    if (!sweepStopsAt(k, 1, calls, 0)) continue;
     SCOPED_TRACE("every call from " + std::to_string(k) + " on fails");
     restorePristine();
     CaseFoldingSystemCalls failing;

@@ -13,6 +13,7 @@
 
 #include "journal/interrupted_turn.h"
 #include "platform/testing/crashing_system_calls.h"
+#include "support/call_sweep.h"
 #include "support/hostfiles_bytes.h"
 #include "support/pristine_game.h"
 
@@ -133,13 +134,16 @@ TEST_F(OtherWritersTest, NextRunRecoversAroundTheOtherProgramOrStopsNamingIt) {
   const std::size_t calls = counting.calls().size();
 
   int cases = 0;
+  std::size_t sweepsMade = 0;
   int refused = 0;
   int recovered = 0;
   for (const OtherWriter& writer : writers) {
     SCOPED_TRACE(writer.label);
     const DirectoryBytes fromBefore = changeThenTurn(writer, 0);
     const DirectoryBytes fromAfter = changeThenTurn(writer, 1);
+    const std::size_t offset = sweepsMade++;
     for (std::size_t k = 1; k < calls; ++k) {
+      if (!sweepStopsAt(k, 1, calls - 1, offset)) continue;
       for (const auto& survival : {CrashingSystemCalls::kStopDead, CrashingSystemCalls::kLoseUnsynced}) {
         SCOPED_TRACE("cut after call " + std::to_string(k) + (survival.data == Survival{}.data ? ", power cut" : ", killed"));
         ++cases;

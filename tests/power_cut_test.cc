@@ -18,6 +18,7 @@
 
 #include "platform/byte_text.h"
 #include "platform/testing/crashing_system_calls.h"
+#include "support/call_sweep.h"
 #include "support/foundation_helpers.h"
 #include "support/pristine_game.h"
 
@@ -30,19 +31,6 @@ using Survival = CrashingSystemCalls::Survival;
 
 constexpr std::string_view kRecovered = "cut off in the middle of a turn; the game is put back";
 
-// Under Wine each cut costs some thirty times what it costs on Linux, whose
-// builds cut after every call: the Windows build's sample cuts after every
-// third, each sweep from another offset, and after the first and the last.
-#ifdef _WIN32
-constexpr std::size_t kCutStride = 3;
-#else
-constexpr std::size_t kCutStride = 1;
-#endif
-
-bool fullSweeps() {
-  const char* value = std::getenv("ZORVIK_FULL_SWEEPS");
-  return value != nullptr && std::string_view(value) == "1";
-}
 
 std::string nameOf(const Survival& survival) {
   static const char* const data[] = {"none", "all", "prefix", "subset", "torn last", "mixed"};
@@ -126,9 +114,9 @@ class PowerCutTest : public PristineGameTest {
     // A failing run is also left to finish its undo.
     const std::size_t last = lead.failingCall != 0 ? calls : calls - 1;
     int cases = 0;
-    const std::size_t offset = sweepsMade++ % kCutStride;
+    const std::size_t offset = sweepsMade++;
     for (std::size_t k = first; k <= last; ++k) {
-      if (!fullSweeps() && k != first && k != last && (k - first) % kCutStride != offset) continue;
+      if (!sweepStopsAt(k, first, last, offset)) continue;
       bool presets = lead.failingCall == 0 && lead.earlierCut == 0;
       for (const Survival& survival : survivalsAt(k, presets, wholeSurvivalsOnly)) {
         prepare(lead);
