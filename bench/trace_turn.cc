@@ -31,7 +31,6 @@ bool playRules(zorvik::PlatformServices& services, std::string_view tail) {
   run.factories.clear();
   zorvik::runPhases(run);
   zorvik::writeLogEntry(run);
-  run.files.commitImages();
   run.console.endLine();
   return true;
 }

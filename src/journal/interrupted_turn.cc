@@ -21,8 +21,7 @@ std::string listed(const std::vector<std::string>& paths) {
 
 }  // namespace
 
-bool undoInterruptedTurn(FileSystem& files, const std::string& gameDirectory, RecoveryMode mode,
-                         std::vector<std::string>* timesNotPutBack) {
+bool undoInterruptedTurn(FileSystem& files, const std::string& gameDirectory, RecoveryMode mode) {
   std::string name(ChangeJournal::kName);
   std::optional<File> journal = files.openEntry(gameDirectory, name, /*create=*/false);
   if (!journal) return false;
@@ -39,9 +38,8 @@ bool undoInterruptedTurn(FileSystem& files, const std::string& gameDirectory, Re
   }
   if (!inspection.changedSince.empty() && mode == RecoveryMode::onlyWhenUntouched) {
     throw RunFailure(failure::kAccessDenied,
-                     "an earlier run was cut off in the middle of a turn, and since then another program (or a "
-                     "disk that tore a write) changed " +
-                         listed(inspection.whatChanged) +
+                     "an earlier run was cut off in the middle of a turn, and since then another program changed " +
+                         listed(inspection.changedSince) +
                          ". Nothing is changed and the journal is kept. To keep the game as it is now: "
                          "zrvsetup --set-aside-journal " + directory +
                          "; to put back what the cut-off turn changed, losing the later changes to those bytes: "
@@ -53,8 +51,7 @@ bool undoInterruptedTurn(FileSystem& files, const std::string& gameDirectory, Re
   undoing.kind = journal::Kind::undoing;
   journal->write(contents.wholeEnd, journal::encodeEntry(undoing, {}));
   journal->sync();
-  std::vector<std::string> times = journal::undoEntries(files, places, contents.entries, *journal);
-  if (timesNotPutBack != nullptr) timesNotPutBack->insert(timesNotPutBack->end(), times.begin(), times.end());
+  journal::undoEntries(files, places, contents.entries, *journal);
   journal->close();
   files.removeIfPresent(gameDirectory, name);
   files.syncDirectory(gameDirectory);

@@ -1,7 +1,6 @@
 #pragma once
 
 #include <string>
-#include <vector>
 
 #include "platform/file_system.h"
 
@@ -17,10 +16,8 @@ enum class RecoveryMode {
 // journal says and removes it. Returns false when there was no journal.
 // Raises a RunFailure, before it changes anything, when the journal cannot be
 // trusted or (in the first mode) a file it names changed since; and when the
-// undo fails. The journal then stays. Times that could not be put back do
-// not fail it: they are added to timesNotPutBack, when given, in words.
+// undo fails. The journal then stays.
 bool undoInterruptedTurn(FileSystem& files, const std::string& gameDirectory,
-                         RecoveryMode mode = RecoveryMode::onlyWhenUntouched,
-                         std::vector<std::string>* timesNotPutBack = nullptr);
+                         RecoveryMode mode = RecoveryMode::onlyWhenUntouched);
 
 }  // namespace zorvik

@@ -38,14 +38,12 @@ bool isThere(FileSystem& files, const std::string& directory, const std::string&
   return true;
 }
 
-void undoEntry(FileSystem& files, const UndoPlaces& places, const Entry& entry, File& journal,
-               std::vector<std::string>& timesNotPutBack) {
+void undoEntry(FileSystem& files, const UndoPlaces& places, const Entry& entry, File& journal) {
   const std::string& directory = places.of(entry.place);
   switch (entry.kind) {
     case Kind::currentDirectory:
     case Kind::writing:
     case Kind::settled:
-    case Kind::written:
     case Kind::undoing:
       return;
     case Kind::renamed:
@@ -74,13 +72,9 @@ void undoEntry(FileSystem& files, const UndoPlaces& places, const Entry& entry, 
         return;
       }
       File file = openToPutBack(files, directory, entry.name);
-      // Never longer: what another program cut away is not the journal's to
-      // make up with zeros.
-      if (file.size() > entry.size) file.cutTo(entry.size);
+      if (file.size() != entry.size) file.cutTo(entry.size);
       // Last of all for this file: its time is that of the file as it was.
-      if (std::string refused = file.putBackModificationTime(entry.modified); !refused.empty()) {
-        timesNotPutBack.push_back(std::move(refused));
-      }
+      file.setModificationTime(entry.modified);
       file.close();
       return;
     }
@@ -97,12 +91,11 @@ bool needsCurrentDirectory(const std::vector<Entry>& entries) {
 
 }  // namespace
 
-void syncEntries(FileSystem& files, const UndoPlaces& places, const std::vector<Entry>& entries,
-                 const std::function<bool(const Entry&)>& synced) {
+void syncEntries(FileSystem& files, const UndoPlaces& places, const std::vector<Entry>& entries) {
   bool current = false;
   for (const Entry& entry : entries) {
     if (entry.kind != Kind::touched) continue;
-    if (!synced || !synced(entry)) files.syncEntry(places.of(entry.place), entry.name);
+    files.syncEntry(places.of(entry.place), entry.name);
     current = current || entry.place == Place::current;
   }
   files.syncDirectory(places.game);
@@ -116,14 +109,9 @@ void syncEntries(FileSystem& files, const UndoPlaces& places, const std::vector<
   }
 }
 
-std::vector<std::string> undoEntries(FileSystem& files, const UndoPlaces& places, const std::vector<Entry>& entries,
-                                     File& journal) {
-  std::vector<std::string> timesNotPutBack;
-  for (auto entry = entries.rbegin(); entry != entries.rend(); ++entry) {
-    undoEntry(files, places, *entry, journal, timesNotPutBack);
-  }
+void undoEntries(FileSystem& files, const UndoPlaces& places, const std::vector<Entry>& entries, File& journal) {
+  for (auto entry = entries.rbegin(); entry != entries.rend(); ++entry) undoEntry(files, places, *entry, journal);
   syncEntries(files, places, entries);
-  return timesNotPutBack;
 }
 
 }  // namespace zorvik::journal

@@ -44,9 +44,8 @@ Outcome checkGame(const std::string& argument, ToolServices& services) {
   reportDryRunStop(turn, services.err);
   Json facts = checkFacts(game, current, turn, absoluteDirectory(directory, services.system));
   warnOfPlayedTurn(facts, game);
-  bool stops = !turnWouldRun(facts) || facts.value("outboxTorn", false);
-  if (stops) reportCheckStops(facts, directory, services.err);
-  return {facts, stops ? kFailed : kSucceeded, printCheck};
+  if (!turnWouldRun(facts)) reportCheckStops(facts, directory, services.err);
+  return {facts, turnWouldRun(facts) ? kSucceeded : kFailed, printCheck};
 }
 
 // The last name of an absolute directory that ends in a separator.
