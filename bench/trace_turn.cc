@@ -31,6 +31,7 @@ bool playRules(zorvik::PlatformServices& services, std::string_view tail) {
   run.factories.clear();
   zorvik::runPhases(run);
   zorvik::writeLogEntry(run);
+  run.files.commitImages();
   run.console.endLine();
   return true;
 }

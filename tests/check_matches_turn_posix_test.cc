@@ -241,7 +241,9 @@ TEST_F(CheckMatchesTurnTest, VerdictAndFailureNumberAreTheTurnsForEveryDamage) {
     TurnOutcome did = outcomeOfConsole(runTurn());
     TurnOutcome said = outcomeOfCheck(facts);
     ++endings[did.text()];
-    if (check.status != (said.completed ? 0 : 1)) return std::string("status does not follow the verdict");
+    // A torn outbox fails check as well, though the turn runs: the host would deliver it.
+    bool fails = !said.completed || facts.value("outboxTorn", false);
+    if (check.status != (fails ? 1 : 0)) return std::string("status does not follow the verdict");
     bool named = check.err.find(gameDirectory) != std::string::npos || check.err.find(currentDirectory) != std::string::npos;
     if (!said.completed && !named) return "a stop that names no file on stderr: " + check.err;
     return compared(said, did, check.err);

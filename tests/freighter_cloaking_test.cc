@@ -293,7 +293,10 @@ TEST_F(FreighterCloakingTest, FilesAreUsedInOrderFlagsPassThenFlags) {
   game.writeAll();
 
   cloakFreighters(context());
+  commit();
 
+  // Each file is opened once, at its first use, and held to the commit; the
+  // two the rule creates are opened when the commit makes them.
   std::vector<std::string> traffic;
   for (const auto& call : system.calls()) {
     std::string name = std::filesystem::path(call.path).filename().string();
@@ -301,10 +304,9 @@ TEST_F(FreighterCloakingTest, FilesAreUsedInOrderFlagsPassThenFlags) {
     if (call.operation == Operation::open && call.error == 0) traffic.push_back("open " + name);
     if (call.operation == Operation::close) traffic.push_back("close " + name);
   }
-  std::vector<std::string> expected = {"open SCD.HST",        "close SCD.HST",   "open SHIP.HST",
-                                       "open HULLSPEC.DAT",   "close HULLSPEC.DAT", "open CLOAKC.HST",
-                                       "close CLOAKC.HST",    "close SHIP.HST",  "open SCD.HST",
-                                       "close SCD.HST"};
+  std::vector<std::string> expected = {"open SHIP.HST",   "open HULLSPEC.DAT", "open SCD.HST",
+                                       "open CLOAKC.HST", "close SCD.HST",     "close SHIP.HST",
+                                       "close HULLSPEC.DAT", "close CLOAKC.HST"};
   EXPECT_EQ(traffic, expected);
   EXPECT_EQ(context().journal.actionCount, 2);
   EXPECT_EQ(context().journal.statusText, " all ok!");
@@ -367,7 +369,7 @@ TEST_F(FreighterCloakingTest, HullNumberBelowOneKeepsTheRecordOfThePreviousLooku
   }
   std::string note = " Hull spec problem player #  3";
   EXPECT_EQ(context().journal.statusText, " all ok!" + note + note + note + note);
-  EXPECT_EQ(callsOn(Operation::open, "HULLSPEC.DAT"), 2);
+  EXPECT_EQ(callsOn(Operation::open, "HULLSPEC.DAT"), 1) << "opened at its first use only";
   EXPECT_EQ(context().journal.actionCount, 6);
 }
 

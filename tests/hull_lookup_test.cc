@@ -77,6 +77,7 @@ TEST_F(HullLookupTest, GameCopyBelowTenBytesIsDeletedAndTheCurrentDirectoryCopyU
   Bytes currentCopy = patternBytes(1200, 0x11);
   for (int size : {-1, 0, 9}) {
     SCOPED_TRACE(size < 0 ? "missing" : std::to_string(size) + " bytes");
+    resetContext();  // each case is a run of its own
     if (size >= 0) writeGameCopy(patternBytes(static_cast<std::size_t>(size), 0x80));
     writeCurrentCopy(currentCopy);
 

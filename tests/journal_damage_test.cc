@@ -20,17 +20,13 @@
 #include "journal/journal_entry.h"
 #include "platform/byte_text.h"
 #include "platform/testing/crashing_system_calls.h"
+#include "support/call_sweep.h"
 #include "support/pristine_game.h"
 
 namespace zorvik::testing {
 namespace {
 
 constexpr std::string_view kRecovered = "cut off in the middle of a turn; the game is put back";
-
-bool fullSweeps() {
-  const char* value = std::getenv("ZORVIK_FULL_SWEEPS");
-  return value != nullptr && std::string_view(value) == "1";
-}
 
 // The points of a sweep over n places: all near the start, then a stride.
 std::vector<std::size_t> pointsOf(std::size_t n) {

@@ -7,6 +7,7 @@
 
 #include "journal/interrupted_turn.h"
 #include "journal/journal_inspection.h"
+#include "journal/journal_reader.h"
 #include "platform/testing/crashing_system_calls.h"
 #include "run/run_driver.h"
 #include "support/busy_game.h"
@@ -201,6 +202,7 @@ TEST_F(JournalEdgeTest, FailedSyncAfterTheJournalIsGoneIsAWarningOnly) {
 
 // A turn cut off, then another program at work on a file the journal
 // covers: the next run undoes nothing, keeps the journal, and names the file.
+// Bytes decide, never times: a touch changes nothing.
 TEST_F(JournalEdgeTest, RecoveryRefusesFilesChangedSinceTheCutOffRun) {
   // Cut off after the journal's last sync: every file written before is
   // settled in it.
@@ -210,6 +212,7 @@ TEST_F(JournalEdgeTest, RecoveryRefusesFilesChangedSinceTheCutOffRun) {
     const char* label;
     std::string path;
     std::function<void(const std::string&)> make;
+    bool refused = true;
   };
   auto later = [](const std::string& path) {
     fs::last_write_time(path, fs::last_write_time(path) + std::chrono::minutes(3));
@@ -234,7 +237,7 @@ TEST_F(JournalEdgeTest, RecoveryRefusesFilesChangedSinceTheCutOffRun) {
          gamekit::writeBytes(path, bytes);
          fs::last_write_time(path, time);
        }},
-      {"a change of time only", pathOf("SHIPXY.HST"), later},
+      {"a change of time only", pathOf("SHIPXY.HST"), later, false},
       {"a real fallback copy where the run made an empty one", currentDirectory + "HULLSPEC.DAT",
        [&](const std::string& path) { gamekit::writeBytes(path, patternBytes(300)); }},
   };
@@ -254,6 +257,12 @@ TEST_F(JournalEdgeTest, RecoveryRefusesFilesChangedSinceTheCutOffRun) {
 
     FaultInjectingSystemCalls clean;
     Outcome next = turnThrough(clean);
+    if (!change.refused) {
+      EXPECT_EQ(next.console.find("Error nr."), std::string::npos) << next.console << next.diagnostics;
+      EXPECT_NE(next.diagnostics.find("the game is put back"), std::string::npos) << next.diagnostics;
+      EXPECT_FALSE(exists("ZORVIK.JNL"));
+      continue;
+    }
 
     EXPECT_EQ(next.console, std::string(kStartLine) + " Error nr.  75 \n");
     EXPECT_EQ(differences(both(), left), "") << "nothing changed, the journal kept";
@@ -280,8 +289,9 @@ TEST_F(JournalEdgeTest, RecoveryRefusesFilesChangedSinceTheCutOffRun) {
 // The killed run's current directory is gone: it only created a file there,
 // so there is nothing to put back in it, and the game plays on.
 TEST_F(JournalEdgeTest, RecoveryOfAVanishedCurrentDirectoryWhereTheRunOnlyCreatedAFile) {
-  std::size_t lastJournalSync = lastCall(Operation::sync, "ZORVIK.JN~");
-  CrashingSystemCalls crashing(lastJournalSync, CrashingSystemCalls::kStopDead);
+  // Killed once the commit has made the fallback copy.
+  std::size_t fallbackMade = lastCall(Operation::open, "HULLSPEC.DAT");
+  CrashingSystemCalls crashing(fallbackMade, CrashingSystemCalls::kStopDead);
   turnThrough(crashing);
   ASSERT_TRUE(exists("ZORVIK.JNL"));
   ASSERT_TRUE(fs::exists(currentDirectory + "HULLSPEC.DAT")) << "the busy turn makes its fallback there";
@@ -302,10 +312,85 @@ TEST_F(JournalEdgeTest, RecoveryOfAVanishedCurrentDirectoryWhereTheRunOnlyCreate
   EXPECT_FALSE(exists("ZORVIK.JNL"));
 }
 
+// Times a file system or the user's rights refuse to set (a group member who
+// does not own the files) or silently drop (FUSE): an undo puts the bytes
+// back all the same, removes the journal and names the file; the game is
+// never stuck.
+class TimeRefusingSystemCalls : public FaultInjectingSystemCalls {
+ public:
+  explicit TimeRefusingSystemCalls(bool ignores) : ignores_(ignores) {}
+  Result setModificationTime(int, std::int64_t) override { return {0, ignores_ ? 0 : EPERM}; }
+
+ private:
+  bool ignores_;
+};
+
+TEST_F(JournalEdgeTest, TimesThatCannotBeSetNeverLeaveTheGameStuck) {
+  std::size_t lastJournalSync = lastCall(Operation::sync, "ZORVIK.JN~");
+  const DirectoryBytes before = both();
+  for (bool ignores : {false, true}) {
+    for (bool killed : {false, true}) {
+      SCOPED_TRACE(std::string(ignores ? "times ignored" : "times refused") + (killed ? ", killed" : ", failed"));
+      fs::remove_all(gameDirectory);
+      fs::remove_all(currentDirectory);
+      fs::create_directory(gameDirectory);
+      fs::create_directory(currentDirectory);
+      writeBusyGame(game, currentDirectory);
+      TimeRefusingSystemCalls times(ignores);
+      Outcome undone;
+      if (killed) {
+        CrashingSystemCalls crashing(lastJournalSync, CrashingSystemCalls::kStopDead);
+        turnThrough(crashing);
+        ASSERT_TRUE(exists("ZORVIK.JNL"));
+        // The next run puts the game back, then plays its turn.
+        undone = turnThrough(times);
+        EXPECT_EQ(differences(both(), oneTurn), "") << undone.diagnostics;
+      } else {
+        times.failOn(Operation::write, "ZORVIK.LOG", ENOSPC);
+        undone = turnThrough(times);
+        EXPECT_NE(undone.console.find(" Error nr.  61 "), std::string::npos) << undone.console;
+        EXPECT_EQ(differences(both(), before), "") << undone.diagnostics;
+      }
+      EXPECT_FALSE(exists("ZORVIK.JNL")) << undone.diagnostics;
+      bool warned = undone.diagnostics.find("zorvik: warning: cannot set the time of ") != std::string::npos;
+      EXPECT_EQ(warned, !ignores) << undone.diagnostics;
+      if (!killed) {
+        FaultInjectingSystemCalls clean;
+        turnThrough(clean);
+        EXPECT_EQ(differences(both(), oneTurn), "");
+      }
+    }
+  }
+}
+
+// A read of the bytes to keep that fails while the commit's batch is staged
+// leaves no half entry: the undo's mark behind it stays readable, so that a
+// cut-off undo is known as one.
+TEST_F(JournalEdgeTest, FailedReadWhileStagingLeavesTheUndosMarkReadable) {
+  writeBusyGame(game, currentDirectory);
+  FaultInjectingSystemCalls failing;
+  failing.failOn(Operation::read, "PDATA.HST", EIO, 2);     // the journal's copy, after the image's read
+  failing.failOn(Operation::write, "HULLSPEC.DAT", EIO, 1);  // the undo puts back the removed copy
+  Outcome failed = turnThrough(failing);
+  ASSERT_NE(failed.console.find(" Error nr.  57 "), std::string::npos) << failed.diagnostics;
+  ASSERT_TRUE(exists("ZORVIK.JNL")) << failed.diagnostics;
+
+  FaultInjectingSystemCalls clean;
+  FileSystem files(clean);
+  std::optional<File> journal = files.openEntry(gameDirectory, "ZORVIK.JNL", /*create=*/false);
+  ASSERT_TRUE(journal);
+  journal::JournalContents contents = journal::readJournal(*journal);
+  journal->close();
+  ASSERT_FALSE(contents.entries.empty());
+  EXPECT_EQ(contents.entries.back().kind, journal::Kind::undoing);
+  EXPECT_FALSE(contents.tornTail);
+}
+
 // The journal hears of every file the run creates, whichever way it is made.
 TEST(FileSystemObserverTest, OpenEntryThatCreatesTellsTheObserver) {
   struct Heard : ChangeObserver {
     std::vector<std::string> created;
+    void beforeCommit(std::span<const PlannedChange>) override {}
     void beforeWrite(File&, std::int64_t, std::size_t) override {}
     void beforeCut(File&, std::int64_t) override {}
     void beforeCreate(const std::string&, const std::string& entry) override { created.push_back(entry); }

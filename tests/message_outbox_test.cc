@@ -236,45 +236,16 @@ TEST_F(MessageOutboxTest, PreviousEntryBeyondTheIndexEndGivesStartZeroAndFails) 
   EXPECT_EQ(texts(), oldTexts);
 }
 
-// Without the turn's journal around it, a failing write leaves what the call
-// wrote before it. While the index is small, its count and new entry go in one
-// write; in a larger one they are two, and the count can be raised alone.
-TEST_F(MessageOutboxTest, FileSystemFailureKeepsWhatWasWrittenBeforeIt) {
-  struct Case {
-    const char* name;
-    int messages;  // already in the outbox, of 10 bytes each
-    const char* file;
-    int failingWrite;
-    bool countRaised;
-    bool entryWritten;
-  };
-  const std::vector<Case> cases{
-      {"small index: count and entry fail together", 1, "MESSPNT.TMP", 1, false, false},
-      {"small index: text write fails", 1, "MESS.TMP", 1, true, true},
-      {"large index: count write fails", 70, "MESSPNT.TMP", 1, false, false},
-      {"large index: entry write fails", 70, "MESSPNT.TMP", 2, true, false},
-  };
-  for (const Case& c : cases) {
-    SCOPED_TRACE(c.name);
-    std::vector<Entry> entries;
-    std::string oldMessages;
-    for (int k = 0; k < c.messages; ++k) {
-      entries.push_back({4, 1 + 10 * k, 10});
-      oldMessages += "(-ps007)AB";
-    }
-    Bytes before = indexFile(static_cast<std::int16_t>(c.messages), entries);
-    writeIndex(before);
-    Bytes oldTexts = stored(oldMessages);
-    writeTexts(oldTexts);
-    system.failOn(Operation::write, c.file, ENOSPC, c.failingWrite);
+// A message is sent into the run's images of the two files: a write the
+// disk refuses fails at the commit, with its number.
+TEST_F(MessageOutboxTest, WriteThatTheDiskRefusesFailsAtTheCommit) {
+  writeIndex(indexFile(1, {{4, 1, 10}}));
+  writeTexts(stored("(-ps007)AB"));
+  system.failOn(Operation::write, "MESS.TMP", ENOSPC);
 
-    EXPECT_EQ(failureOfSend(5, "ps", 8, "CD"), 61);
-
-    std::vector<Entry> after = entries;
-    if (c.entryWritten) after.push_back({5, 1 + 10 * c.messages, 10});
-    EXPECT_EQ(index(), indexFile(static_cast<std::int16_t>(c.messages + (c.countRaised ? 1 : 0)), after));
-    EXPECT_EQ(texts(), oldTexts);
-  }
+  EXPECT_EQ(failureOfSend(5, "ps", 8, "CD"), 0);
+  EXPECT_EQ(system.count(Operation::write), 0) << "nothing reaches the disk before the commit";
+  EXPECT_EQ(failureNumberOf([&] { commit(); }), 61);
 }
 
 }  // namespace

@@ -18,6 +18,8 @@
 
 #include "platform/byte_text.h"
 #include "platform/testing/crashing_system_calls.h"
+#include "support/call_sweep.h"
+#include "support/foundation_helpers.h"
 #include "support/pristine_game.h"
 
 namespace zorvik::testing {
@@ -29,19 +31,6 @@ using Survival = CrashingSystemCalls::Survival;
 
 constexpr std::string_view kRecovered = "cut off in the middle of a turn; the game is put back";
 
-// Under Wine each cut costs some thirty times what it costs on Linux, whose
-// builds cut after every call: the Windows build's sample cuts after every
-// third, each sweep from another offset, and after the first and the last.
-#ifdef _WIN32
-constexpr std::size_t kCutStride = 3;
-#else
-constexpr std::size_t kCutStride = 1;
-#endif
-
-bool fullSweeps() {
-  const char* value = std::getenv("ZORVIK_FULL_SWEEPS");
-  return value != nullptr && std::string_view(value) == "1";
-}
 
 std::string nameOf(const Survival& survival) {
   static const char* const data[] = {"none", "all", "prefix", "subset", "torn last", "mixed"};
@@ -125,9 +114,9 @@ class PowerCutTest : public PristineGameTest {
     // A failing run is also left to finish its undo.
     const std::size_t last = lead.failingCall != 0 ? calls : calls - 1;
     int cases = 0;
-    const std::size_t offset = sweepsMade++ % kCutStride;
+    const std::size_t offset = sweepsMade++;
     for (std::size_t k = first; k <= last; ++k) {
-      if (!fullSweeps() && k != first && k != last && (k - first) % kCutStride != offset) continue;
+      if (!sweepStopsAt(k, first, last, offset)) continue;
       bool presets = lead.failingCall == 0 && lead.earlierCut == 0;
       for (const Survival& survival : survivalsAt(k, presets, wholeSurvivalsOnly)) {
         prepare(lead);
@@ -155,6 +144,7 @@ class PowerCutTest : public PristineGameTest {
     if (!journalLeft && !turnStands && !differences(left, original).empty()) {
       wrong += "without a journal the game is neither as before nor as after:" + differences(left, original);
     }
+    if (timesNew) makeEveryTimeNew();
     FaultInjectingSystemCalls clean;
     RunOutcome next = turnWith(clean);
     if ((next.diagnostics.find(kRecovered) != std::string::npos) != journalLeft) {
@@ -218,6 +208,18 @@ class PowerCutTest : public PristineGameTest {
   // Bytes that must be in some file after every cut.
   std::optional<Bytes> keptWhole;
   bool wholeSurvivalsOnly = false;
+  // The game copied after the cut by a tool that keeps no times: every file
+  // of both directories gets a new time, its bytes unchanged.
+  bool timesNew = false;
+
+  void makeEveryTimeNew() {
+    auto now = std::filesystem::file_time_type::clock::now() + std::chrono::minutes(7);
+    for (const std::string& directory : {gameDirectory, currentDirectory}) {
+      for (const auto& entry : std::filesystem::directory_iterator(directory)) {
+        if (entry.is_regular_file()) std::filesystem::last_write_time(entry.path(), now);
+      }
+    }
+  }
   int wrongCases = 0;
   std::size_t sweepsMade = 0;
 };
@@ -236,6 +238,15 @@ TEST_F(PowerCutTest, BusyGameEndsAsOneTurnWhenUnsyncedChangesSurviveWhole) {
   EXPECT_TRUE(oneTurn.contains("cwd/HULLSPEC.DAT"));
 }
 
+// Bytes decide, never times: the same verdicts when a copy after the cut
+// gave every file a new time.
+TEST_F(PowerCutTest, BusyGameEndsAsOneTurnWhenACopyAfterTheCutKeptNoTimes) {
+  wholeSurvivalsOnly = true;
+  timesNew = true;
+  writePristine([&] { writeBusyGame(game, currentDirectory); });
+  sweepEverywhere("busy game, whole survivals, every time new after the cut");
+}
+
 TEST_F(PowerCutTest, BusyGameInLowerCaseEndsAsOneTurnWhenUnsyncedChangesSurviveWhole) {
   wholeSurvivalsOnly = true;
   game.lowerCaseHostFiles = true;
@@ -250,6 +261,28 @@ TEST_F(PowerCutTest, DamagedDataWithEveryBackupNameTakenIsNeverLost) {
   writePristine([&] { writeFullBackupsGame(game); });
   keptWhole = bytesOf("ZORVIK.DAT");
   sweepEverywhere("every backup name taken", {Where::cutRun, Where::failedUndo});
+}
+
+// A damaged ZORVIK.DAT moved to a free ZORVIK.BAD, or with that taken to a
+// free ZORVIK.B01: cut before or after the move, it is under some name, and
+// the next run ends as one turn.
+TEST_F(PowerCutTest, DamagedDataMovedToAFreeBadNameIsNeverLost) {
+  writePristine([&] {
+    game.writeAll();
+    gamekit::writeBytes(pathOf("ZORVIK.DAT"), patternBytes(9000, 7));
+  });
+  keptWhole = bytesOf("ZORVIK.DAT");
+  sweepEverywhere("damaged data file, ZORVIK.BAD free");
+}
+
+TEST_F(PowerCutTest, DamagedDataMovedToAFreeNumberedNameIsNeverLost) {
+  writePristine([&] {
+    game.writeAll();
+    gamekit::writeBytes(pathOf("ZORVIK.DAT"), patternBytes(9000, 7));
+    gamekit::writeBytes(pathOf("ZORVIK.BAD"), patternBytes(30, 3));
+  });
+  keptWhole = bytesOf("ZORVIK.DAT");
+  sweepEverywhere("damaged data file, ZORVIK.B01 free");
 }
 
 // The turn after a recovery must see the times the recovery put back: a

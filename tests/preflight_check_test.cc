@@ -2,6 +2,7 @@
 // then does with it.
 #include <filesystem>
 #include <functional>
+#include <tuple>
 
 #include "platform/platform_conventions.h"
 #include "support/foundation_helpers.h"
@@ -84,7 +85,7 @@ TEST_F(CheckTest, HealthyGameRunsAndEveryFileIsShown) {
       {"name":"ZORVIK.LOG","entry":null,"otherEntries":[],"size":null,"expected":"any","level":"ok","text":"none yet (the turn creates it)"},
       {"name":"ZORVIK.JNL","entry":null,"otherEntries":[],"size":null,"expected":"none","level":"ok","text":"absent (a turn keeps it only while it runs)"}],
     "hullspec": {"used": true, "where": "game directory", "entry": "HULLSPEC.DAT", "size": 1200},
-    "findings": [], "turnWouldRun": true, "failureNumber": null})js"));
+    "findings": [], "turnWouldRun": true, "outboxTorn": false, "failureNumber": null})js"));
   EXPECT_TRUE(realTurnCompletes());
 }
 
@@ -273,6 +274,31 @@ TEST_F(CheckTest, EveryWarningAndStopIsNamedAndMatchesWhatTheTurnDoes) {
     EXPECT_EQ(realTurnCompletes(), runs) << console.text();
     std::string errorLine = " Error nr. " + consoleNumber(c.failure);
     EXPECT_EQ(console.text().find(errorLine, shown) != std::string::npos, c.failure != 0) << console.text().substr(shown);
+  }
+}
+
+// However it came about, an outbox whose texts overlap or lie past the end of
+// MESS.TMP would reach the players torn: a stop for the host, though the turn
+// itself runs.
+TEST_F(CheckTest, TornOrOverlappingOutboxIsAStop) {
+  const std::vector<std::tuple<const char*, std::vector<std::int16_t>, std::size_t, std::string>> cases = {
+      {"texts that overlap", {2, 1, 1, 0, 10, 8, 6, 0, 5}, 20,
+       "the outbox is torn: the text of message 2 overlaps the text of the message before it in MESS.TMP"},
+      {"an entry past the end of MESS.TMP", {2, 1, 1, 0, 5, 2, 6, 0, 9}, 10,
+       "the outbox is torn: the index places texts up to byte 14 of MESS.TMP, beyond its end (10 bytes)"},
+  };
+  for (const auto& [label, index, textBytes, said] : cases) {
+    SCOPED_TRACE(label);
+    writeHealthyGame();
+    gamekit::writeBytes(pathOf("MESSPNT.TMP"), int16Bytes(index));
+    gamekit::writeBytes(pathOf("MESS.TMP"), patternBytes(textBytes));
+
+    ToolRun run = zrvtool({"check", dir()});
+
+    EXPECT_EQ(run.status, 1);
+    EXPECT_NE(run.out.find("stop: " + said), std::string::npos) << run.out;
+    EXPECT_NE(run.out.find("A turn would run, but the host would deliver torn messages"), std::string::npos);
+    EXPECT_NE(run.err.find(said), std::string::npos) << run.err;
   }
 }
 

@@ -338,15 +338,13 @@ TEST_F(RunDriverTest, DamagedDataFileIsNeverDestroyed) {
 
 // --- phase order and the two switches ---------------------------------------
 
-// Files opened by the run as the file traffic of a turn goes: parity check,
-// configuration (twice), configuration report, loading, reset, construction,
-// status reports (twice), effects, [ship rules], saving, log.
+// Files opened by the run, each once at its first use as the phases go:
+// parity check, configuration, configuration report, loading, [ship rules],
+// log. A file the run creates is opened only at the commit.
 std::vector<std::string> expectedOpens(const std::vector<std::string>& shipRules) {
-  std::vector<std::string> names = {"ZORVIK.DAT", "ZORVIK.CFG",  "ZORVIK.CFG", "PDATA.HST", "ZORVIK.DAT",
-                                    "ZORVIK2.DAT", "ZORVIK2.DAT", "PDATA.HST",  "PDATA.HST", "PDATA.HST",
-                                    "PDATA.HST",   "PDATA.HST"};
+  std::vector<std::string> names = {"ZORVIK.DAT", "ZORVIK.CFG", "PDATA.HST", "ZORVIK2.DAT"};
   names.insert(names.end(), shipRules.begin(), shipRules.end());
-  for (const char* name : {"ZORVIK2.DAT", "ZORVIK.DAT", "ZORVIK.LOG"}) names.push_back(name);
+  names.push_back("ZORVIK.LOG");
   return names;
 }
 
@@ -363,10 +361,9 @@ std::vector<std::string> opensOfTheRules(const FaultInjectingSystemCalls& system
 }
 
 TEST_F(RunDriverTest, PhasesRunInTheirOrderAndTheShipRulesOnlyWhenSwitchedOn) {
-  const std::vector<std::string> cloaking = {"SCD.HST", "SHIP.HST", "SCD.HST"};
+  const std::vector<std::string> cloaking = {"SHIP.HST"};  // SCD.HST is made at the commit
   const std::vector<std::string> jump = {"SHIP.HST"};
-  std::vector<std::string> both = cloaking;
-  both.insert(both.end(), jump.begin(), jump.end());
+  const std::vector<std::string> both = cloaking;
   const std::vector<std::tuple<std::int16_t, std::int16_t, std::vector<std::string>>> cases = {
       {0, 0, {}},       {1, 0, cloaking}, {2, 0, {}},   {-1, 0, {}}, {0, 1, jump},
       {0, 32767, jump}, {0, -5, {}},      {1, 5, both}, {2, -1, {}}, {257, 0, {}},  // 257: low byte 1
@@ -380,6 +377,7 @@ TEST_F(RunDriverTest, PhasesRunInTheirOrderAndTheShipRulesOnlyWhenSwitchedOn) {
     game.config.birdmenCloakFreighters = cloak;
     game.config.randomJumpHull = hull;
     game.writeAll();
+    std::filesystem::remove(pathOf("SCD.HST"));  // as an earlier case's turn made it
 
     zorvik::runTurn(services, gameDirectory);
 
@@ -404,14 +402,15 @@ TEST_F(RunDriverTest, ReadOnlyDataFileOpensAndFailsOnlyAtItsSave) {
   EXPECT_EQ(runTurn(), std::string(kStartLine) + "ok.\n Error nr.  75 \n");
 
   EXPECT_EQ(bytesOf("ZORVIK.DAT"), data);
-  // The phases ran and ZORVIK2.DAT was saved before the failing write; all
-  // of it is undone.
-  EXPECT_EQ(system.count(Operation::write, "ZORVIK2.DAT"), 2) << "saved, then put back";
+  // The phases ran and ZORVIK2.DAT was saved before the failing write, in
+  // the run's image of it: none of it reached the disk.
+  EXPECT_EQ(system.count(Operation::write, "ZORVIK2.DAT"), 0);
   EXPECT_EQ(bytesOf("PDATA.HST"), planets);
   EXPECT_EQ(gamekit::readFactoryTable(pathOf("ZORVIK2.DAT")).flag(3), 0);
   EXPECT_FALSE(exists("ZORVIK.LOG"));
+  // Nothing reached the disk, so nothing was put back.
   EXPECT_EQ(diagnostics.text(), "zorvik: cannot write " + pathOf("ZORVIK.DAT") + ": the file allows reading only" +
-                                    ownershipNote(pathOf("ZORVIK.DAT")) + " (error 75)\n" + kUndone);
+                                    ownershipNote(pathOf("ZORVIK.DAT")) + " (error 75)\n");
 }
 
 TEST_F(RunDriverTest, ReadOnlyLongFactoryFileFailsAtItsCutAsAReadOnlyFile) {
@@ -519,10 +518,11 @@ TEST_F(RunDriverTest, ExhaustedMemoryIsFailureFourteen) {
 
   EXPECT_EQ(outcome.end, TurnEnd::failed);
   EXPECT_EQ(outcome.failureNumber, 14);
-  EXPECT_EQ(outcome.journalStage, JournalStage::undone);
+  EXPECT_EQ(outcome.journalStage, JournalStage::clean);
   EXPECT_EQ(console.text(), std::string(kStartLine) + "ok.\n Error nr.  14 \n");
   EXPECT_FALSE(exists("ZORVIK.LOG"));
-  EXPECT_TRUE(diagnostics.text().ends_with(" (error 14)\n" + kUndone)) << diagnostics.text();
+  // Before the commit: no file was changed, so nothing is put back.
+  EXPECT_TRUE(diagnostics.text().ends_with(" (error 14)\n")) << diagnostics.text();
 }
 
 // --- what the run starts from ------------------------------------------------

@@ -264,9 +264,12 @@ TEST_F(StuckJournalTest, FilesChangedSinceStopTheRunUntilTheHostChoosesAWayOut) 
   cutOffThenAppend();
   ToolRun undo = zrvsetup({"--undo-journal", dir()});
   EXPECT_EQ(undo.status, 0) << undo.err;
+  // What it overwrites is named before it is lost.
   EXPECT_NE(undo.out.find("ZORVIK.JNL: changed since the cut-off run left them: MESS.TMP\n"
+                          "ZORVIK.JNL:   MESS.TMP (it is 73 bytes long, longer than the game had it (0 bytes) and the "
+                          "turn left it (70))\n"
                           "ZORVIK.JNL: what was written since over the bytes that the interrupted turn changed "
-                          "is lost\n"),
+                          "is lost: the undo overwrites or cuts away what is named above\n"),
             std::string::npos)
       << undo.out;
   EXPECT_FALSE(exists("ZORVIK.JNL"));

@@ -47,42 +47,43 @@ TEST_F(SystemCallCountTest, TurnOfAFixedGameMakesExactlyTheCallsItNeeds) {
       default: ++others[call.operation];
     }
   }
-  // Every file changed is opened once more at the end to be synced. For the
-  // journal, a small file changed is read once more, whole; of a larger one,
-  // each range before it is first overwritten.
+  // Each file is opened once, at its first use, and read once, whole (a
+  // file that is missing or empty is not read); it stays open to the
+  // commit, which writes each run of changed bytes once and syncs the file.
+  // For the journal, a small file changed is read once more, whole; of a
+  // larger one, each range the commit overwrites.
   const std::map<std::string, Traffic> expected = {
-      // parity check, loading, saving; loading and the journal's copy
-      {"ZORVIK.DAT", {4, 2, 1}},
-      {"ZORVIK.CFG", {2, 1, 0}},  // read twice as it was, once with a size
-      {"ZORVIK2.DAT", {4, 2, 1}},
-      // one read per pass (configuration report, reset, construction, two
-      // for the status reports, effects), one write per writing pass
-      {"PDATA.HST", {7, 7, 2}},
-      // four messages (construction, the report on the new stadium, cloaking,
-      // jump), count and entry written for each; only the first reads the
-      // count, as the run knows the index from then on
-      {"MESSPNT.TMP", {5, 1, 8}},
-      {"MESS.TMP", {5, 0, 4}},
-      // a pass each for cloaking and jump, one write of the changed records
-      // (and for the journal, the one record of each)
-      {"SHIP.HST", {3, 4, 2}},
-      {"SCD.HST", {3, 1, 1}},
-      {"CLOAKC.HST", {2, 0, 1}},
-      {"SHIPXY.HST", {2, 1, 1}},
+      {"ZORVIK.DAT", {1, 2, 1}},
+      {"ZORVIK.CFG", {1, 1, 0}},
+      {"ZORVIK2.DAT", {1, 2, 1}},
+      // one write: the records of the order and of the effects are one run
+      {"PDATA.HST", {1, 2, 1}},
+      // four messages into a new outbox, nothing read: the texts in one
+      // write; the index's entries, then (after a sync) its count
+      {"MESSPNT.TMP", {1, 0, 2}},
+      {"MESS.TMP", {1, 0, 1}},
+      // the two changed records, two writes; the journal keeps each
+      {"SHIP.HST", {1, 3, 2}},
+      {"SCD.HST", {1, 0, 1}},
+      {"CLOAKC.HST", {1, 0, 1}},
+      {"SHIPXY.HST", {1, 1, 1}},
       {"HULLSPEC.DAT", {1, 1, 0}},
-      {"ZORVIK.LOG", {2, 1, 1}},  // its last bytes (none: it is new), then the entry
-      // opened once and kept open under its final name: the header with
-      // the entries for the first change, then the new
-      // entries and the header for each of the nine files changed next and
-      // for the second ship, and the same for each file's first write after
-      // a batch, announced in one batch with the files settled with it (four)
-      {"ZORVIK.JN~", {1, 0, 39}},
+      {"ZORVIK.LOG", {1, 0, 1}},  // new: nothing to read, then the entry
+      // written once, whole, before the commit's first byte: the files the
+      // turn creates (the outbox's two, the log, the cloak files) with the
+      // rest; kept open under its final name
+      {"ZORVIK.JN~", {1, 0, 1}},
       {"ZORVIK.JNL", {0, 0, 0}},  // the look for a journal to recover
   };
   EXPECT_EQ(traffic, expected);
   EXPECT_EQ(others[Operation::list], 1) << "the game directory, once, for the files a new game lacks";
   EXPECT_EQ(others[Operation::lock], 1);
   EXPECT_EQ(others[Operation::truncate], 0);
+  // One sync for each of the ten files the commit writes and one more for
+  // the index's entries before its count, one for the journal; the game
+  // directory for the journal's name, at the commit, after its removal.
+  EXPECT_EQ(others[Operation::sync], 12);
+  EXPECT_EQ(others[Operation::syncDirectory], 3);
   EXPECT_EQ(others[Operation::modificationTime], 0);
 }
 

@@ -44,6 +44,8 @@ std::int64_t entryOffset(std::int16_t n) { return std::int64_t{8} * n - 6; }
 // Appends the entry for a message of length bytes; returns where its text goes.
 std::int32_t MessageOutbox::addIndexEntry(std::int16_t recipient, std::int16_t length) {
   File index = game_->open(outbox::kIndexFile);
+  // The count says which entries a reader takes: on the disk only after them.
+  index.writeLeadLast(2);
   std::int16_t oldCount = 0;
   std::int32_t start = 1;
   if (written_) {
@@ -82,6 +84,10 @@ void MessageOutbox::send(std::int16_t recipient, std::string_view kindTag, std::
   appendText(message, text);
   if (!isPlayer(recipient)) return;
 
+  // The texts are opened first: the turn's commit writes its files in the
+  // order of their first use, so the texts are on the disk before the index
+  // entries that point at them.
+  File texts = game_->open(outbox::kTextFile);
   std::int32_t start = addIndexEntry(recipient, static_cast<std::int16_t>(message.size()));
   // Plain pointers: a store through a byte pointer could alias the
   // containers' own fields, which would be read again for every byte.
@@ -90,7 +96,6 @@ void MessageOutbox::send(std::int16_t recipient, std::string_view kindTag, std::
   const char* from = message.data();
   std::uint8_t* to = encoded_.data();
   for (std::size_t k = 0; k < length; ++k) to[k] = outbox::encodeByte(static_cast<std::uint8_t>(from[k]));
-  File texts = game_->open(outbox::kTextFile);
   texts.write(std::int64_t{start} - 1, encoded_);
   texts.close();
   ++sent_;

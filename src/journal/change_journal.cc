@@ -194,13 +194,22 @@ void ChangeJournal::stage(Entry entry, std::size_t dataLength, const std::functi
     throw std::logic_error("the journal refuses its own entry: " + problem);
   }
   entry.dataAt = journalSize_ + static_cast<std::int64_t>(pending_.size()) + journal::dataOffsetInEntry(entry);
-  journal::appendEntry(pending_, entry, dataLength, fill);
+  std::size_t before = pending_.size();
+  try {
+    journal::appendEntry(pending_, entry, dataLength, fill);
+  } catch (...) {
+    // A failed read of the bytes to keep leaves no half entry behind, which
+    // would hide whatever is appended after it (an undo's mark).
+    pending_.resize(before);
+    throw;
+  }
   pendingEntries_.push_back(std::move(entry));
   if (static_cast<std::int64_t>(pending_.size()) >= kCopyPiece) writeStaged();
 }
 
 void ChangeJournal::writeStaged() {
   if (stage_ == JournalStage::clean) create();
+  unsynced_ = true;
   journal_->write(journalSize_, pending_);
   journalSize_ += static_cast<std::int64_t>(pending_.size());
   entriesWritten_ += static_cast<std::uint32_t>(pendingEntries_.size());
@@ -221,10 +230,13 @@ void ChangeJournal::create() {
 // disk with the next one; until then a recovery reads the entries as whole
 // ones past the count, which they are.
 void ChangeJournal::flush() {
-  if (pendingEntries_.empty()) return;
+  // Entries written ahead of their batch (a large batch goes out in pieces)
+  // still need the sync, and a first batch its name.
+  if (pendingEntries_.empty() && !unsynced_ && stage_ != JournalStage::creating) return;
   if (stage_ == JournalStage::open) {
     writeStaged();
     journal_->sync();
+    unsynced_ = false;
     ++batch_;
     journal::Header header{batch_, entriesWritten_, journalSize_};
     journal_->write(journal::headerSlotAt(batch_), journal::encodeHeaderSlot(header));
@@ -247,10 +259,46 @@ void ChangeJournal::flush() {
   writeStaged();
   if (!nothingWritten) journal_->write(0, head);
   journal_->sync();
+  unsynced_ = false;
   // Complete under its temporary name: once named, it is found.
   files_.rename(gameDirectory_, std::string(kTemporaryName), std::string(kName));
   stage_ = JournalStage::open;
   files_.syncDirectory(gameDirectory_);
+}
+
+void ChangeJournal::beforeCommit(std::span<const PlannedChange> changes) {
+  settleAll();
+  for (const PlannedChange& change : changes) {
+    File& file = *change.file;
+    // Its first write fails on its rights, before anything changes.
+    if (file.access() == OpenAccess::readOnly) continue;
+    Key key = keyOf(placeOf(file.directory()), file.name());
+    Original& first = change.creates ? made(key) : original(key, &file);
+    bySlot_[file.slot()] = &first;
+    if (!change.creates && change.keptEnd < file.size()) keep(key, first, change.keptEnd, file.size(), file);
+    for (const auto& [offset, bytes] : change.writes) {
+      auto length = static_cast<std::int64_t>(bytes.size());
+      keep(key, first, offset, offset + length, file);
+      Entry written;
+      written.kind = Kind::written;
+      written.place = key.first;
+      written.name = key.second;
+      written.offset = offset;
+      written.size = length;
+      std::vector<std::uint8_t> sums = journal::pieceChecksums(offset, bytes);
+      stage(written, sums.size(), [&](std::span<std::uint8_t> room) { std::copy(sums.begin(), sums.end(), room.begin()); });
+    }
+    Entry settled;
+    settled.kind = Kind::settled;
+    settled.place = key.first;
+    settled.name = key.second;
+    settled.size = change.finalSize;
+    stage(settled);
+    first.writing = false;
+    first.planned = true;
+    first.sizeNow = change.finalSize;
+  }
+  flush();
 }
 
 void ChangeJournal::beforeWrite(File& file, std::int64_t offset, std::size_t length) {
@@ -260,6 +308,14 @@ void ChangeJournal::beforeWrite(File& file, std::int64_t offset, std::size_t len
   // Most writes go to a file already kept as far as they reach, or behind
   // its original end: no batch.
   auto known = bySlot_.find(file.slot());
+  if (known != bySlot_.end() && known->second->planned) return;
+  if (known == bySlot_.end()) {
+    // A file the commit created has a descriptor of its own.
+    if (Original* first = touched(placeOf(file.directory()), file.name()); first != nullptr && first->planned) {
+      bySlot_[file.slot()] = first;
+      return;
+    }
+  }
   if (known != bySlot_.end() && known->second->covers(offset, end)) {
     Original& first = *known->second;
     first.sizeNow = std::max(first.sizeNow, end);
@@ -292,6 +348,7 @@ void ChangeJournal::beforeWrite(File& file, std::int64_t offset, std::size_t len
 
 void ChangeJournal::beforeCut(File& file, std::int64_t size) {
   if (file.access() == OpenAccess::readOnly) return;
+  if (auto known = bySlot_.find(file.slot()); known != bySlot_.end() && known->second->planned) return;
   Key key = keyOf(placeOf(file.directory()), file.name());
   settleAll();
   Original& first = original(key, &file);
@@ -302,19 +359,57 @@ void ChangeJournal::beforeCut(File& file, std::int64_t size) {
   flush();
 }
 
+ChangeJournal::Original& ChangeJournal::made(const Key& key) {
+  if (Original* known = touched(key.first, key.second)) {
+    // Made again after the run removed it: empty until its writes.
+    Entry empty;
+    empty.kind = Kind::settled;
+    empty.place = key.first;
+    empty.name = known->name;
+    stage(empty);
+    return *known;
+  }
+  Entry created;
+  created.kind = Kind::touched;
+  created.place = key.first;
+  created.name = key.second;
+  stage(created);
+  Original fresh;
+  fresh.name = key.second;
+  return originals_[static_cast<std::size_t>(key.first)].emplace(folded(key.second), fresh).first->second;
+}
+
 void ChangeJournal::beforeCreate(const std::string& directory, const std::string& entry) {
   Place place = placeOf(directory);
-  if (touched(place, entry) != nullptr) return;
+  if (const Original* known = touched(place, entry); known != nullptr && known->planned) return;
+  if (const Original* known = touched(place, entry)) {
+    // Made again after the run removed it (an empty HULLSPEC.DAT in place of
+    // a short one): a recovery must expect the empty file there.
+    settleAll();
+    Entry empty;
+    empty.kind = Kind::settled;
+    empty.place = place;
+    empty.name = known->name;
+    stage(empty);
+    flush();
+    return;
+  }
   settleAll();
   Entry created;
   created.kind = Kind::touched;
   created.place = place;
   created.name = entry;
   stage(created);
+  // Made empty: until the commit writes it, a recovery expects nothing else
+  // in it, and takes anything else for another program's.
+  Entry empty;
+  empty.kind = Kind::settled;
+  empty.place = place;
+  empty.name = entry;
+  stage(empty);
   Original made;
   made.name = entry;
-  Original& first = originals_[static_cast<std::size_t>(place)].emplace(folded(entry), made).first->second;
-  noteWriting({place, entry}, first);
+  originals_[static_cast<std::size_t>(place)].emplace(folded(entry), made);
   flush();
 }
 
@@ -358,7 +453,12 @@ std::string ChangeJournal::commit() {
     return {};
   }
   if (stage_ != JournalStage::open) throw std::logic_error("a commit of a journal that is not open");
-  journal::syncEntries(files_, {gameDirectory_, currentDirectory_}, entries_);
+  // What the commit wrote it has synced; the rest (removed, renamed and
+  // created files) and the directories are synced here.
+  journal::syncEntries(files_, {gameDirectory_, currentDirectory_}, entries_, [this](const Entry& entry) {
+    const Original* file = touched(entry.place, entry.name);
+    return file != nullptr && file->planned;
+  });
   // The descriptor stays open until the journal is gone: should the removal
   // fail, the undo still reads it.
   files_.removeIfPresent(gameDirectory_, std::string(kName));
@@ -373,15 +473,15 @@ std::string ChangeJournal::commit() {
   return warning;
 }
 
-void ChangeJournal::undo() {
+std::vector<std::string> ChangeJournal::undo() {
   if (stage_ == JournalStage::creating) {
     // Cut off while it was made: nothing was changed yet.
     files_.removeIfPresent(gameDirectory_, std::string(kTemporaryName));
     stage_ = JournalStage::undone;
     forget();
-    return;
+    return {};
   }
-  if (stage_ != JournalStage::open) return;
+  if (stage_ != JournalStage::open) return {};
   // Marked first, so that a recovery after this undo is cut off does not take
   // its writes for another program's. Without the mark the undo still runs.
   try {
@@ -396,11 +496,13 @@ void ChangeJournal::undo() {
   // this one remembers of them (their sizes) is out of date: the undo asks
   // the files themselves.
   FileSystem asTheyAre(system_);
-  journal::undoEntries(asTheyAre, {gameDirectory_, currentDirectory_}, entries_, *journal_);
+  std::vector<std::string> timesNotPutBack =
+      journal::undoEntries(asTheyAre, {gameDirectory_, currentDirectory_}, entries_, *journal_);
   files_.removeIfPresent(gameDirectory_, std::string(kName));
   stage_ = JournalStage::undone;
   forget();
   files_.syncDirectory(gameDirectory_);
+  return timesNotPutBack;
 }
 
 void ChangeJournal::forget() {

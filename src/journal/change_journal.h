@@ -31,13 +31,13 @@ namespace zorvik {
 //      it covers, then the header that counts it is written, to reach the
 //      disk with the next sync: a counted entry is whole, or the journal is
 //      damaged;
-//   3. each batch records, for every file written since the one before, the
-//      size the run left it with, and the first write to a file after a
-//      batch is announced in a batch of its own. A recovery so tells the
-//      run's own changes from later ones, except in a file the run was
-//      writing when it was cut off;
-//   4. at the end of a turn every changed file is synced, then the
-//      directories, and only then is the journal removed.
+//   3. the files a turn creates are recorded as empty; everything the turn
+//      writes goes in one batch before its commit (beforeCommit): the
+//      original bytes of every range, the checksum of every piece of new
+//      bytes and the size each file is left with. A recovery so tells, by
+//      content, the run's bytes from the game's and from anyone else's;
+//   4. the commit writes and syncs each file in turn, then the directories
+//      are synced, and only then is the journal removed.
 class ChangeJournal : public ChangeObserver {
  public:
   // files is the journal's own access to the disk, which it is not told of;
@@ -50,6 +50,7 @@ class ChangeJournal : public ChangeObserver {
   // The run's two directories; no change may come before them.
   void begin(std::string gameDirectory, std::string currentDirectory);
 
+  void beforeCommit(std::span<const PlannedChange> changes) override;
   void beforeWrite(File& file, std::int64_t offset, std::size_t length) override;
   void beforeCut(File& file, std::int64_t size) override;
   void beforeCreate(const std::string& directory, const std::string& entry) override;
@@ -63,8 +64,9 @@ class ChangeJournal : public ChangeObserver {
   // and what fails after that is returned in words instead.
   std::string commit();
   // Puts every file back as it was before the run, then removes the journal.
-  // Raises a RunFailure when that fails; the journal then stays.
-  void undo();
+  // Raises a RunFailure when that fails; the journal then stays. Returns the
+  // times that could not be put back, in words.
+  std::vector<std::string> undo();
 
   static constexpr std::string_view kName = "ZORVIK.JNL";
   static constexpr std::string_view kTemporaryName = "ZORVIK.JN~";
@@ -83,6 +85,9 @@ class ChangeJournal : public ChangeObserver {
     bool writing = false;
     std::int64_t sizeNow = 0;  // as the run's writes have left it
     std::uint32_t settledWith = 0;  // the settling that last settled it
+    // Its commit is in the journal, new bytes and all: its writes and cut
+    // need nothing more. The commit has synced it.
+    bool planned = false;
 
     // Whether the original bytes of [from, to) need not be kept (again).
     bool covers(std::int64_t from, std::int64_t to) const;
@@ -94,6 +99,8 @@ class ChangeJournal : public ChangeObserver {
   // time; a small file is kept whole. open is the file when the caller has
   // it open.
   Original& original(const Key& key, File* open);
+  // A file the commit creates, staged as made (empty) without a batch.
+  Original& made(const Key& key);
   // The file as first touched, if it has been; asked at every write. Where
   // names ignore case, one file has one entry whatever case names it.
   Original* touched(journal::Place place, std::string_view entry);
@@ -134,6 +141,7 @@ class ChangeJournal : public ChangeObserver {
   std::vector<std::uint8_t> pending_;
   std::vector<journal::Entry> pendingEntries_;
   bool recordedCurrentDirectory_ = false;
+  bool unsynced_ = false;  // entries written since the last sync
 };
 
 }  // namespace zorvik

@@ -21,7 +21,8 @@ std::string listed(const std::vector<std::string>& paths) {
 
 }  // namespace
 
-bool undoInterruptedTurn(FileSystem& files, const std::string& gameDirectory, RecoveryMode mode) {
+bool undoInterruptedTurn(FileSystem& files, const std::string& gameDirectory, RecoveryMode mode,
+                         std::vector<std::string>* timesNotPutBack) {
   std::string name(ChangeJournal::kName);
   std::optional<File> journal = files.openEntry(gameDirectory, name, /*create=*/false);
   if (!journal) return false;
@@ -38,8 +39,9 @@ bool undoInterruptedTurn(FileSystem& files, const std::string& gameDirectory, Re
   }
   if (!inspection.changedSince.empty() && mode == RecoveryMode::onlyWhenUntouched) {
     throw RunFailure(failure::kAccessDenied,
-                     "an earlier run was cut off in the middle of a turn, and since then another program changed " +
-                         listed(inspection.changedSince) +
+                     "an earlier run was cut off in the middle of a turn, and since then another program (or a "
+                     "disk that tore a write) changed " +
+                         listed(inspection.whatChanged) +
                          ". Nothing is changed and the journal is kept. To keep the game as it is now: "
                          "zrvsetup --set-aside-journal " + directory +
                          "; to put back what the cut-off turn changed, losing the later changes to those bytes: "
@@ -51,7 +53,8 @@ bool undoInterruptedTurn(FileSystem& files, const std::string& gameDirectory, Re
   undoing.kind = journal::Kind::undoing;
   journal->write(contents.wholeEnd, journal::encodeEntry(undoing, {}));
   journal->sync();
-  journal::undoEntries(files, places, contents.entries, *journal);
+  std::vector<std::string> times = journal::undoEntries(files, places, contents.entries, *journal);
+  if (timesNotPutBack != nullptr) timesNotPutBack->insert(timesNotPutBack->end(), times.begin(), times.end());
   journal->close();
   files.removeIfPresent(gameDirectory, name);
   files.syncDirectory(gameDirectory);

@@ -1,6 +1,7 @@
 #pragma once
 
 #include <string>
+#include <vector>
 
 #include "platform/file_system.h"
 
@@ -16,8 +17,10 @@ enum class RecoveryMode {
 // journal says and removes it. Returns false when there was no journal.
 // Raises a RunFailure, before it changes anything, when the journal cannot be
 // trusted or (in the first mode) a file it names changed since; and when the
-// undo fails. The journal then stays.
+// undo fails. The journal then stays. Times that could not be put back do
+// not fail it: they are added to timesNotPutBack, when given, in words.
 bool undoInterruptedTurn(FileSystem& files, const std::string& gameDirectory,
-                         RecoveryMode mode = RecoveryMode::onlyWhenUntouched);
+                         RecoveryMode mode = RecoveryMode::onlyWhenUntouched,
+                         std::vector<std::string>* timesNotPutBack = nullptr);
 
 }  // namespace zorvik

@@ -70,15 +70,40 @@ bool isPlainName(std::string_view name) {
   return name.find_first_of(std::string_view("/\\:\0", 4)) == std::string_view::npos;
 }
 
+std::int64_t piecesOf(std::int64_t offset, std::int64_t length) {
+  if (length <= 0) return 0;
+  return (offset + length - 1) / kBlockSize - offset / kBlockSize + 1;
+}
+
+std::vector<std::uint8_t> pieceChecksums(std::int64_t offset, std::span<const std::uint8_t> bytes) {
+  std::vector<std::uint8_t> sums;
+  std::size_t done = 0;
+  while (done < bytes.size()) {
+    std::int64_t at = offset + static_cast<std::int64_t>(done);
+    auto length = static_cast<std::size_t>(
+        std::min<std::int64_t>(kBlockSize - at % kBlockSize, static_cast<std::int64_t>(bytes.size() - done)));
+    putNumber(sums, crc32(bytes.subspan(done, length)), 4);
+    done += length;
+  }
+  return sums;
+}
+
 std::string entryProblem(const Entry& entry) {
-  if (entry.kind < Kind::currentDirectory || entry.kind > Kind::undoing) return "an entry of an unknown kind";
+  if (entry.kind < Kind::currentDirectory || entry.kind > Kind::written) return "an entry of an unknown kind";
   if (entry.place != Place::game && entry.place != Place::current) return "an entry for an unknown directory";
   if (!inRange(entry.size) || !inRange(entry.offset) || !inRange(entry.dataLength) ||
       entry.offset + entry.dataLength > kLargestSize) {
     return "a size or offset larger than any file of a game";
   }
   if (entry.dataLength > kLongestData) return "more data in one entry than a turn keeps";
-  if (entry.kind != Kind::originalBytes && entry.dataLength != 0) return "data in an entry that keeps none";
+  if (entry.kind == Kind::written) {
+    if (entry.size == 0 || entry.offset + entry.size > kLargestSize ||
+        entry.dataLength != 4 * piecesOf(entry.offset, entry.size)) {
+      return "checksums that do not fit the bytes they are for";
+    }
+  } else if (entry.kind != Kind::originalBytes && entry.dataLength != 0) {
+    return "data in an entry that keeps none";
+  }
   if (entry.kind == Kind::currentDirectory) {
     if (entry.place != Place::game || !isAbsolutePath(entry.name)) return "a current directory that is no absolute path";
     return {};
@@ -239,7 +264,7 @@ std::optional<Entry> decodeFields(std::span<const std::uint8_t> part, std::size_
   Entry entry;
   std::uint8_t kind = part[0];
   std::uint8_t place = part[1];
-  if (kind < static_cast<std::uint8_t>(Kind::currentDirectory) || kind > static_cast<std::uint8_t>(Kind::undoing) ||
+  if (kind < static_cast<std::uint8_t>(Kind::currentDirectory) || kind > static_cast<std::uint8_t>(Kind::written) ||
       place > 1) {
     return std::nullopt;
   }

@@ -26,11 +26,22 @@ namespace zorvik {
 // A payload: kind, place, the name (2-byte length, bytes), the second name of
 // a rename (the same way), existed (1 byte), size, offset, modification time
 // and the length of the data (8 bytes each), then the data.
+//
+// A turn writes its journal once, before the first byte of its commit: for
+// every file the commit writes, its first state, the original bytes of every
+// range it overwrites or cuts away, the checksums of its new bytes (written)
+// and the size it leaves (settled). Format 2, which announced each write as
+// it came (writing), is still read.
 namespace journal {
 
 inline constexpr std::size_t kHeaderSlotSize = 32;
 inline constexpr std::size_t kHeaderSize = 2 * kHeaderSlotSize;
-inline constexpr std::uint16_t kFormatVersion = 2;
+inline constexpr std::uint16_t kFormatVersion = 3;
+inline constexpr std::uint16_t kOldestReadFormat = 2;
+// The unit of a whole write on a disk: the commit's new bytes are checked
+// in pieces that never cross a multiple of it, so that a write torn by a
+// power cut leaves each piece old or new.
+inline constexpr std::int64_t kBlockSize = 512;
 // The longest name or path an entry holds.
 inline constexpr std::size_t kLongestName = 4096;
 // Larger than any file of a game, and far from overflowing when added up.
@@ -50,7 +61,15 @@ enum class Kind : std::uint8_t {
   // An undo of the entries before it has begun: the files may lie anywhere
   // between the run's changes and their originals.
   undoing = 8,
+  // The commit writes new bytes over [offset, offset + size): data is the
+  // CRC-32 (4 bytes) of each piece of them, cut at multiples of kBlockSize.
+  written = 9,
 };
+
+// How many pieces the new bytes of [offset, offset + length) are checked in.
+std::int64_t piecesOf(std::int64_t offset, std::int64_t length);
+// The checksums of a written entry for bytes placed at offset.
+std::vector<std::uint8_t> pieceChecksums(std::int64_t offset, std::span<const std::uint8_t> bytes);
 
 struct Entry {
   Kind kind = Kind::touched;

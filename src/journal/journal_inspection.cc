@@ -5,6 +5,7 @@
 #include <optional>
 
 #include "journal/change_journal.h"
+#include "journal/content_verdict.h"
 #include "journal/journal_judgement.h"
 
 namespace zorvik {
@@ -15,17 +16,15 @@ namespace {
 
 using Key = std::pair<Place, std::string>;
 
-// What the cut-off run may have left of one file. Writes that were not
-// synced may be lost in a power cut, so the file may be as long as at any
-// point of the run's own changes; its time is no later than the journal's
-// last write, which followed every change that a settled record covers. A
-// file the run was writing when it was cut off may be anything.
+// What the cut-off run may have left of a file that its commit does not
+// write: one it created (empty), removed or renamed. Its size decides, never
+// its time: a copy that does not keep times, or a touch, changes no byte.
 struct Expected {
   bool mayBeAbsent = false;
   bool mayBePresent = false;
   std::int64_t shortest = 0;
   std::int64_t longest = 0;
-  bool writing = false;
+  bool writing = false;  // announced by a journal of format 2: anything goes
 
   void mayBeLong(std::int64_t size) {
     if (!mayBePresent) shortest = longest = size;
@@ -34,10 +33,17 @@ struct Expected {
     mayBePresent = true;
   }
 
-  bool allows(const std::optional<std::pair<std::int64_t, std::int64_t>>& now, std::int64_t journalTime) const {
-    if (!now) return mayBeAbsent || writing;
-    if (writing) return true;
-    return mayBePresent && shortest <= now->first && now->first <= longest && now->second <= journalTime;
+  // "" when the file may be so, else what is found, in words.
+  std::string found(const std::optional<std::int64_t>& size) const {
+    if (writing) return {};
+    if (!size) return mayBeAbsent ? "" : "it is gone";
+    if (!mayBePresent) return "it is there, where the turn left no file";
+    if (*size < shortest || *size > longest) {
+      return "it is " + std::to_string(*size) + " bytes long, where the turn left it " +
+             (shortest == longest ? std::to_string(shortest) : std::to_string(shortest) + " to " + std::to_string(longest)) +
+             " bytes long";
+    }
+    return {};
   }
 };
 
@@ -72,7 +78,9 @@ std::map<Key, Expected> expectations(const std::vector<Entry>& entries) {
           to.mayBeLong(from.shortest);
           to.mayBeLong(from.longest);
         }
-        to.mayBeAbsent = to.mayBeAbsent || from.mayBeAbsent;
+        // A rename not made yet leaves the new name as it was: absent, or
+        // the file it replaces, which the journal keeps as removed.
+        to.mayBeAbsent = true;
         to.writing = to.writing || from.writing;
         break;
       }
@@ -83,14 +91,13 @@ std::map<Key, Expected> expectations(const std::vector<Entry>& entries) {
   return expected;
 }
 
-// The file as it is now: nothing when it is not there.
-std::optional<std::pair<std::int64_t, std::int64_t>> stateNow(FileSystem& files, const std::string& directory,
-                                                              const std::string& name) {
+// The file's size now: nothing when it is not there.
+std::optional<std::int64_t> sizeNow(FileSystem& files, const std::string& directory, const std::string& name) {
   std::optional<File> file = files.openEntry(directory, name, /*create=*/false);
   if (!file) return std::nullopt;
-  std::pair<std::int64_t, std::int64_t> state{file->size(), file->modificationTime()};
+  std::int64_t size = file->size();
   file->close();
-  return state;
+  return size;
 }
 
 }  // namespace
@@ -99,8 +106,6 @@ JournalInspection judge(FileSystem& files, const std::string& gameDirectory, Fil
                         JournalContents& contents, UndoPlaces& places) {
   JournalInspection inspection;
   inspection.present = true;
-  // Before anything reads or writes it: the time of the cut-off run's last write.
-  std::int64_t journalTime = journal.modificationTime();
   contents = readJournal(journal);
   inspection.wholeEntries = contents.entries.size();
   inspection.tornTail = contents.tornTail;
@@ -134,14 +139,14 @@ JournalInspection judge(FileSystem& files, const std::string& gameDirectory, Fil
       end = std::max(end, entry.offset + entry.dataLength);
     }
   }
-  std::map<Key, std::optional<std::pair<std::int64_t, std::int64_t>>> now;
+  std::map<Key, std::optional<std::int64_t>> now;
   for (const Key& key : named) {
     const std::string& directory = places.of(key.first);
     if (files.isSymbolicLink(directory, key.second)) {
       inspection.problem = "it names " + directory + key.second + ", which is a symbolic link";
       return inspection;
     }
-    now[key] = stateNow(files, directory, key.second);
+    now[key] = sizeNow(files, directory, key.second);
   }
   for (const Entry& entry : contents.entries) {
     if (entry.kind == Kind::renamed && !now[{entry.place, entry.name}]) {
@@ -151,8 +156,11 @@ JournalInspection judge(FileSystem& files, const std::string& gameDirectory, Fil
   for (const Entry& entry : contents.entries) {
     if (entry.kind != Kind::touched || !entry.existed) continue;
     Key key{entry.place, entry.name};
-    std::int64_t reach = std::max(now[key] ? now[key]->first : 0, keptEnd[key]);
-    if (entry.size > reach) {
+    // A file there, but shorter than the journal can put back, was cut by
+    // another program since: that is a change to name, not a fault of the
+    // journal (an undo never lengthens a file beyond what it holds).
+    if (now[key]) continue;
+    if (entry.size > keptEnd[key]) {
       inspection.problem = "it says " + places.of(key.first) + key.second + " was " + std::to_string(entry.size) +
                            " bytes long, more than the file and the journal hold";
       return inspection;
@@ -163,11 +171,21 @@ JournalInspection judge(FileSystem& files, const std::string& gameDirectory, Fil
   bool undoBegun = std::any_of(all.begin(), all.end(), [](const Entry& entry) { return entry.kind == Kind::undoing; });
   if (undoBegun) return inspection;  // an undo's own writes are no one else's
   std::map<Key, Expected> expected = expectations(all);
+  std::map<Key, std::vector<const Entry*>> ofFile;
+  for (const Entry& entry : all) ofFile[{entry.place, entry.name}].push_back(&entry);
   for (const Key& key : named) {
-    auto found = expected.find(key);
-    if (found != expected.end() && !found->second.allows(stateNow(files, places.of(key.first), key.second), journalTime)) {
-      inspection.changedSince.push_back(places.of(key.first) + key.second);
+    const std::string& directory = places.of(key.first);
+    const std::vector<const Entry*>& entries = ofFile[key];
+    bool committed = std::any_of(entries.begin(), entries.end(), [](const Entry* entry) { return entry->kind == Kind::written; });
+    std::string found;
+    if (committed) {
+      found = foundInWrittenFile(files, directory, key.second, entries, journal);
+    } else if (auto known = expected.find(key); known != expected.end()) {
+      found = known->second.found(sizeNow(files, directory, key.second));
     }
+    if (found.empty()) continue;
+    inspection.changedSince.push_back(directory + key.second);
+    inspection.whatChanged.push_back(directory + key.second + " (" + found + ")");
   }
   return inspection;
 }

@@ -19,8 +19,12 @@ struct JournalInspection {
   bool tornTail = false;  // a last entry cut off while it was written (harmless)
   // The files it names, as paths, in the order it first names them.
   std::vector<std::string> files;
-  // Of those, the ones that have changed since the cut-off run left them.
+  // Of those, the ones that hold what neither the game had nor the cut-off
+  // run wrote: another program's change, or a write torn inside a block.
   std::vector<std::string> changedSince;
+  // The same, each path followed by what was found there, in words and in
+  // brackets.
+  std::vector<std::string> whatChanged;
 };
 
 // Reads the journal and the files it names; changes nothing on the disk.

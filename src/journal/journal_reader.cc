@@ -70,9 +70,10 @@ JournalContents readJournal(File& file) {
     std::uint16_t version = 0;
     std::optional<Header> header = decodeHeaderSlot(std::span(head).subspan(slot * kHeaderSlotSize, kHeaderSlotSize), version);
     if (version != 0) contents.version = version;
-    if (header && version == kFormatVersion && (!best || header->batch > best->batch)) best = header;
+    bool readable = version >= kOldestReadFormat && version <= kFormatVersion;
+    if (header && readable && (!best || header->batch > best->batch)) best = header;
   }
-  if (contents.version != 0 && contents.version != kFormatVersion) {
+  if (contents.version != 0 && (contents.version < kOldestReadFormat || contents.version > kFormatVersion)) {
     contents.problem = "it is in format " + std::to_string(contents.version) + " of another version of zorvik";
     return contents;
   }

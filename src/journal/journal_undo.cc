@@ -38,12 +38,14 @@ bool isThere(FileSystem& files, const std::string& directory, const std::string&
   return true;
 }
 
-void undoEntry(FileSystem& files, const UndoPlaces& places, const Entry& entry, File& journal) {
+void undoEntry(FileSystem& files, const UndoPlaces& places, const Entry& entry, File& journal,
+               std::vector<std::string>& timesNotPutBack) {
   const std::string& directory = places.of(entry.place);
   switch (entry.kind) {
     case Kind::currentDirectory:
     case Kind::writing:
     case Kind::settled:
+    case Kind::written:
     case Kind::undoing:
       return;
     case Kind::renamed:
@@ -72,9 +74,13 @@ void undoEntry(FileSystem& files, const UndoPlaces& places, const Entry& entry, 
         return;
       }
       File file = openToPutBack(files, directory, entry.name);
-      if (file.size() != entry.size) file.cutTo(entry.size);
+      // Never longer: what another program cut away is not the journal's to
+      // make up with zeros.
+      if (file.size() > entry.size) file.cutTo(entry.size);
       // Last of all for this file: its time is that of the file as it was.
-      file.setModificationTime(entry.modified);
+      if (std::string refused = file.putBackModificationTime(entry.modified); !refused.empty()) {
+        timesNotPutBack.push_back(std::move(refused));
+      }
       file.close();
       return;
     }
@@ -91,11 +97,12 @@ bool needsCurrentDirectory(const std::vector<Entry>& entries) {
 
 }  // namespace
 
-void syncEntries(FileSystem& files, const UndoPlaces& places, const std::vector<Entry>& entries) {
+void syncEntries(FileSystem& files, const UndoPlaces& places, const std::vector<Entry>& entries,
+                 const std::function<bool(const Entry&)>& synced) {
   bool current = false;
   for (const Entry& entry : entries) {
     if (entry.kind != Kind::touched) continue;
-    files.syncEntry(places.of(entry.place), entry.name);
+    if (!synced || !synced(entry)) files.syncEntry(places.of(entry.place), entry.name);
     current = current || entry.place == Place::current;
   }
   files.syncDirectory(places.game);
@@ -109,9 +116,14 @@ void syncEntries(FileSystem& files, const UndoPlaces& places, const std::vector<
   }
 }
 
-void undoEntries(FileSystem& files, const UndoPlaces& places, const std::vector<Entry>& entries, File& journal) {
-  for (auto entry = entries.rbegin(); entry != entries.rend(); ++entry) undoEntry(files, places, *entry, journal);
+std::vector<std::string> undoEntries(FileSystem& files, const UndoPlaces& places, const std::vector<Entry>& entries,
+                                     File& journal) {
+  std::vector<std::string> timesNotPutBack;
+  for (auto entry = entries.rbegin(); entry != entries.rend(); ++entry) {
+    undoEntry(files, places, *entry, journal, timesNotPutBack);
+  }
   syncEntries(files, places, entries);
+  return timesNotPutBack;
 }
 
 }  // namespace zorvik::journal

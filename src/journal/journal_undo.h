@@ -1,5 +1,6 @@
 #pragma once
 
+#include <functional>
 #include <optional>
 #include <string>
 #include <vector>
@@ -24,10 +25,15 @@ struct UndoPlaces {
 // Each step is harmless to repeat, so an undo that was itself cut short can
 // simply run again. The same for a failed turn and for a recovery; it never
 // writes through a symbolic link. Raises a RunFailure when a step fails.
-void undoEntries(FileSystem& files, const UndoPlaces& places, const std::vector<Entry>& entries, File& journal);
+// Returns, in words, every time that could not be put back: the bytes are
+// as before the run all the same.
+std::vector<std::string> undoEntries(FileSystem& files, const UndoPlaces& places, const std::vector<Entry>& entries,
+                                     File& journal);
 
 // Every file that entries name reaches the disk as it now is, then the
-// directories that hold them.
-void syncEntries(FileSystem& files, const UndoPlaces& places, const std::vector<Entry>& entries);
+// directories that hold them. Files for which synced says so are on the
+// disk already; their directories are synced all the same.
+void syncEntries(FileSystem& files, const UndoPlaces& places, const std::vector<Entry>& entries,
+                 const std::function<bool(const Entry&)>& synced = {});
 
 }  // namespace zorvik::journal

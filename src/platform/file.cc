@@ -5,6 +5,7 @@
 #include <utility>
 
 #include "platform/failure_numbers.h"
+#include "platform/file_image.h"
 #include "platform/file_owner.h"
 #include "platform/run_failure.h"
 
@@ -15,9 +16,14 @@ File::File(SystemCalls& system, int descriptor, FileSlot& slot, OpenAccess acces
     : system_(&system), descriptor_(descriptor), slot_(&slot), access_(access), refusal_(refusal), size_(size),
       observer_(observer) {}
 
+File::File(FileImage& image)
+    : system_(nullptr), descriptor_(-1), slot_(image.disk().slot_), access_(image.disk().access_),
+      refusal_(image.disk().refusal_), size_(0), observer_(nullptr), image_(&image) {}
+
 File::File(File&& other) noexcept
     : system_(other.system_), descriptor_(std::exchange(other.descriptor_, -1)), slot_(other.slot_),
-      access_(other.access_), refusal_(other.refusal_), size_(other.size_), observer_(other.observer_) {}
+      access_(other.access_), refusal_(other.refusal_), size_(other.size_), observer_(other.observer_),
+      image_(other.image_) {}
 
 File& File::operator=(File&& other) noexcept {
   if (this == &other) return *this;
@@ -29,6 +35,7 @@ File& File::operator=(File&& other) noexcept {
   refusal_ = other.refusal_;
   size_ = other.size_;
   observer_ = other.observer_;
+  image_ = other.image_;
   return *this;
 }
 
@@ -36,7 +43,7 @@ File::~File() { release(); }
 
 // After a failure: the descriptor goes, and so does what is known of the
 // file, which the failure may have left otherwise.
-void File::release() {
+void File::release() noexcept {
   if (descriptor_ < 0) return;
   system_->close(std::exchange(descriptor_, -1));
   slot_->size = -1;
@@ -68,6 +75,12 @@ void File::fail(const char* operation, int error, OpenAccess needed) const {
                    std::string("cannot ") + operation + " " + slot_->path + ": " + system_->describe(error) + owned);
 }
 
+void File::refuse(const char* operation) const {
+  fail(operation, EBADF, OpenAccess::writeOnly);
+}
+
+std::int64_t File::size() const { return image_ != nullptr ? image_->size() : size_; }
+
 // Records are bytes that travel unchanged: the same calls serve them.
 std::size_t File::read(std::int64_t offset, std::span<std::byte> buffer) {
   return read(offset, std::span(reinterpret_cast<std::uint8_t*>(buffer.data()), buffer.size()));
@@ -78,6 +91,7 @@ void File::write(std::int64_t offset, std::span<const std::byte> bytes) {
 }
 
 std::size_t File::read(std::int64_t offset, std::span<std::uint8_t> buffer) {
+  if (image_ != nullptr) return image_->read(offset, buffer);
   checkPosition(offset, "read");
   SystemCalls::Result result = system_->readAt(descriptor_, buffer.data(), buffer.size(), offset);
   if (!result.ok()) fail("read", result.error, OpenAccess::readOnly);
@@ -87,6 +101,10 @@ std::size_t File::read(std::int64_t offset, std::span<std::uint8_t> buffer) {
 }
 
 void File::write(std::int64_t offset, std::span<const std::uint8_t> bytes) {
+  if (image_ != nullptr) {
+    image_->write(offset, bytes);
+    return;
+  }
   checkPosition(offset, "write");
   if (observer_ != nullptr) observer_->beforeWrite(*this, offset, bytes.size());
   SystemCalls::Result result = system_->writeAt(descriptor_, bytes.data(), bytes.size(), offset);
@@ -94,7 +112,15 @@ void File::write(std::int64_t offset, std::span<const std::uint8_t> bytes) {
   if (!bytes.empty()) size_ = std::max(size_, offset + static_cast<std::int64_t>(bytes.size()));
 }
 
+void File::writeLeadLast(std::int64_t length) {
+  if (image_ != nullptr) image_->writeLeadLast(length);
+}
+
 void File::cutTo(std::int64_t size) {
+  if (image_ != nullptr) {
+    image_->cutTo(size);
+    return;
+  }
   if (observer_ != nullptr) observer_->beforeCut(*this, size);
   SystemCalls::Result result = system_->truncate(descriptor_, size);
   if (!result.ok()) fail("shorten", result.error, OpenAccess::writeOnly);
@@ -102,11 +128,16 @@ void File::cutTo(std::int64_t size) {
 }
 
 void File::sync() {
+  if (image_ != nullptr) {
+    image_->disk().sync();
+    return;
+  }
   SystemCalls::Result result = system_->sync(descriptor_);
   if (!result.ok()) fail("sync", result.error, OpenAccess::writeOnly);
 }
 
 std::int64_t File::modificationTime() {
+  if (image_ != nullptr) return image_->disk().modificationTime();
   SystemCalls::Status status = system_->status(descriptor_);
   if (!status.ok()) {
     throw RunFailure(failure::numberForErrno(status.error),
@@ -116,8 +147,19 @@ std::int64_t File::modificationTime() {
 }
 
 void File::setModificationTime(std::int64_t nanoseconds) {
+  if (image_ != nullptr) {
+    image_->disk().setModificationTime(nanoseconds);
+    return;
+  }
   SystemCalls::Result result = system_->setModificationTime(descriptor_, nanoseconds);
   if (!result.ok()) fail("set the time of", result.error, OpenAccess::writeOnly);
+}
+
+std::string File::putBackModificationTime(std::int64_t nanoseconds) {
+  if (image_ != nullptr) return image_->disk().putBackModificationTime(nanoseconds);
+  SystemCalls::Result result = system_->setModificationTime(descriptor_, nanoseconds);
+  if (result.ok()) return {};
+  return "cannot set the time of " + slot_->path + ": " + system_->describe(result.error);
 }
 
 void File::close() {

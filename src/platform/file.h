@@ -5,12 +5,15 @@
 #include <span>
 #include <string>
 #include <string_view>
+#include <utility>
+#include <vector>
 
 #include "platform/system_calls.h"
 
 namespace zorvik {
 
 class File;
+class FileImage;
 
 // What a run knows of one file between its opens: the path, and its size
 // while no failure has made it uncertain (-1). A FileSystem keeps one for
@@ -21,6 +24,20 @@ struct FileSlot {
   std::int64_t size = -1;
   // The file's modification time when its size was last asked.
   std::int64_t modified = 0;
+  // The run's image of the file, when its FileSystem holds images; owned
+  // by the FileSystem.
+  FileImage* image = nullptr;
+};
+
+// What a commit is about to do to one file: cut it to keptEnd when that is
+// short of its size, write each run of new bytes, and leave it finalSize
+// bytes long.
+struct PlannedChange {
+  File* file = nullptr;  // the file on the disk: not there yet when creates is set
+  bool creates = false;
+  std::int64_t keptEnd = 0;
+  std::vector<std::pair<std::int64_t, std::span<const std::uint8_t>>> writes;
+  std::int64_t finalSize = 0;
 };
 
 // Told of every change to a file before it is made, so that a journal can
@@ -28,6 +45,9 @@ struct FileSlot {
 class ChangeObserver {
  public:
   virtual ~ChangeObserver() = default;
+  // Before a commit: every change it will make, all at once; the single
+  // writes and cuts are told as well when they come.
+  virtual void beforeCommit(std::span<const PlannedChange> changes) = 0;
   virtual void beforeWrite(File& file, std::int64_t offset, std::size_t length) = 0;
   virtual void beforeCut(File& file, std::int64_t size) = 0;
   // Entries are names as they stand (or will stand) in directory.
@@ -49,6 +69,9 @@ class File {
   // so that a later open of the same file need not ask for it.
   File(SystemCalls& system, int descriptor, FileSlot& slot, OpenAccess access, int refusal, std::int64_t size,
        ChangeObserver* observer = nullptr);
+  // A handle on the run's image of a file: every call goes to the image,
+  // and close() leaves it and its descriptor to the commit.
+  explicit File(FileImage& image);
   File(File&& other) noexcept;
   File& operator=(File&& other) noexcept;
   File(const File&) = delete;
@@ -61,7 +84,12 @@ class File {
   // The same over the bytes of records (std::as_bytes of a span of them).
   std::size_t read(std::int64_t offset, std::span<std::byte> buffer);
   void write(std::int64_t offset, std::span<const std::byte> bytes);
-  std::int64_t size() const { return size_; }
+  std::int64_t size() const;
+  // The first length bytes count or point at the rest of the file (the
+  // outbox index's count): a commit writes them last, once the rest is on
+  // the disk, so that they never count what a power cut lost. Nothing for a
+  // file written at once.
+  void writeLeadLast(std::int64_t length);
   // The one way to shorten a file; only a damaged state file of the add-on's
   // own is ever cut.
   void cutTo(std::int64_t size);
@@ -71,6 +99,10 @@ class File {
   // and the same set, as an undo puts it back.
   std::int64_t modificationTime();
   void setModificationTime(std::int64_t nanoseconds);
+  // The same for an undo: what the system refuses (a group member who does
+  // not own the file, a file system that keeps no times) is returned in
+  // words, not raised, for a time is no reason to leave a game half put back.
+  std::string putBackModificationTime(std::int64_t nanoseconds);
   // Closing can report a delayed write error, so callers close explicitly;
   // the destructor only cleans up after a failure.
   void close();
@@ -84,10 +116,16 @@ class File {
   std::int64_t modificationTimeAtFirstOpen() const { return slot_->modified; }
   OpenAccess access() const { return access_; }
 
- private:
+  // Refuses a negative position (failure 63), as every read and write does.
   void checkPosition(std::int64_t offset, const char* operation) const;
+  // Fails a change to a file this descriptor may only read, in the words
+  // and with the number the system's refusal of it would give.
+  [[noreturn]] void refuse(const char* operation) const;
+  // Closes without a word, after a failure.
+  void release() noexcept;
+
+ private:
   [[noreturn]] void fail(const char* operation, int error, OpenAccess needed) const;
-  void release();
 
   SystemCalls* system_;
   int descriptor_;
@@ -96,6 +134,7 @@ class File {
   int refusal_;
   std::int64_t size_;
   ChangeObserver* observer_;
+  FileImage* image_ = nullptr;
 };
 
 }  // namespace zorvik

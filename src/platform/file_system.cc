@@ -2,8 +2,10 @@
 
 #include <algorithm>
 #include <cerrno>
+#include <utility>
 
 #include "platform/failure_numbers.h"
+#include "platform/file_image.h"
 #include "platform/run_failure.h"
 
 namespace zorvik {
@@ -15,6 +17,71 @@ namespace {
 bool refusedForRights(int error) { return error == EACCES || error == EPERM || error == EROFS; }
 
 }  // namespace
+
+FileSystem::FileSystem(SystemCalls& system, ChangeObserver* observer, Writes writes)
+    : system_(system), observer_(observer), writes_(writes) {}
+
+FileSystem::~FileSystem() { releaseImages(); }
+
+void FileSystem::commitImages() {
+  std::vector<PlannedChange> changes;
+  for (const auto& image : images_) {
+    if (image->changed()) changes.push_back(image->plan());
+  }
+  if (observer_ != nullptr && !changes.empty()) observer_->beforeCommit(changes);
+  // In the order of first use, each file on the disk before the next is
+  // written: a file used first is written first (the outbox's texts before
+  // the index that points at them).
+  for (const auto& image : images_) {
+    if (image->toCreate()) create(*image);
+    image->commit();
+  }
+  for (auto& [path, known] : directories_) {
+    for (auto& [entry, slot] : known.slots) slot.image = nullptr;
+  }
+  std::vector<std::unique_ptr<FileImage>> closing = std::move(images_);
+  images_.clear();
+  for (const auto& image : closing) image->close();
+}
+
+void FileSystem::releaseImages() noexcept {
+  for (auto& [path, known] : directories_) {
+    for (auto& [entry, slot] : known.slots) {
+      slot.image = nullptr;
+      slot.size = -1;
+    }
+  }
+  for (const auto& image : images_) image->release();
+  images_.clear();
+}
+
+void FileSystem::create(FileImage& image) {
+  std::string directory(image.disk().directory());
+  std::string entry(image.disk().name());
+  if (observer_ != nullptr) observer_->beforeCreate(directory, entry);
+  FileSlot& slot = slotOf(directoryOf(directory), directory, entry);
+  slot.size = -1;
+  image.created(*openOnDisk(slot, Create::yes));
+}
+
+bool FileSystem::settleImage(const std::string& directory, const std::string& entry, Pending pending) {
+  Directory& known = directoryOf(directory);
+  auto slot = known.slots.find(entry);
+  if (slot == known.slots.end() || slot->second.image == nullptr) return false;
+  bool wasMissing = slot->second.image->toCreate();
+  if (pending == Pending::keep && wasMissing) create(*slot->second.image);
+  FileImage* image = std::exchange(slot->second.image, nullptr);
+  auto held = std::find_if(images_.begin(), images_.end(), [&](const auto& kept) { return kept.get() == image; });
+  std::unique_ptr<FileImage> owned = std::move(*held);
+  images_.erase(held);
+  if (pending == Pending::keep) {
+    owned->commit();
+    owned->close();
+  } else {
+    owned->release();
+  }
+  return wasMissing && pending == Pending::drop;
+}
 
 FileSystem::Directory& FileSystem::directoryOf(const std::string& directory) {
   if (lastDirectory_ == nullptr || lastDirectory_->first != directory) {
@@ -31,6 +98,15 @@ FileSlot& FileSystem::slotOf(Directory& known, const std::string& directory, con
 }
 
 std::optional<File> FileSystem::openSlot(FileSlot& slot, Create create) {
+  if (slot.image != nullptr) return File(*slot.image);
+  std::optional<File> file = openOnDisk(slot, create);
+  if (!file || writes_ == Writes::direct) return file;
+  images_.push_back(std::make_unique<FileImage>(std::move(*file)));
+  slot.image = images_.back().get();
+  return File(*slot.image);
+}
+
+std::optional<File> FileSystem::openOnDisk(FileSlot& slot, Create create) {
   const std::string& path = slot.path;
   SystemCalls::Result opened;
   OpenAccess granted = OpenAccess::readWrite;
@@ -110,6 +186,20 @@ std::optional<File> FileSystem::openExisting(const std::string& directory, std::
 File FileSystem::open(const std::string& directory, std::string_view name, const CreatedNameCase* newNames) {
   if (std::optional<File> file = openExisting(directory, name)) return std::move(*file);
   std::string exact = newNames != nullptr ? createdEntry(*this, directory, name, *newNames) : std::string(name);
+  if (writes_ == Writes::heldToCommit) {
+    // Made at the commit, in the journal's one batch; until then an empty
+    // image that every later lookup finds.
+    FileSlot& slot = slotOf(directoryOf(directory), directory, exact);
+    // One file, one image: the name made already stands for it.
+    if (slot.image != nullptr) return File(*slot.image);
+    slot.size = -1;
+    File placeholder(system_, -1, slot, OpenAccess::readWrite, 0, 0, observer_);
+    images_.push_back(std::make_unique<FileImage>(std::move(placeholder), FileImage::Missing::yes));
+    slot.image = images_.back().get();
+    noteCreated(directory, exact);
+    directoryOf(directory).resolved[std::string(name)] = &slot;
+    return File(*slot.image);
+  }
   if (observer_ != nullptr) observer_->beforeCreate(directory, exact);
   std::optional<File> created = openPath(directory, exact, Create::yes);
   noteCreated(directory, exact);
@@ -131,6 +221,11 @@ void FileSystem::remove(const std::string& directory, const std::string& entry) 
 
 bool FileSystem::removeIfPresent(const std::string& directory, const std::string& entry) {
   std::string path = directory + entry;
+  // Made by this run, not yet on the disk: gone without a trace.
+  if (settleImage(directory, entry, Pending::drop)) {
+    noteRemoved(directory, entry);
+    return true;
+  }
   if (observer_ != nullptr) observer_->beforeRemove(directory, entry);
   SystemCalls::Result removed = system_.remove(path);
   if (!removed.ok() && removed.error != ENOENT) {
@@ -142,6 +237,8 @@ bool FileSystem::removeIfPresent(const std::string& directory, const std::string
 }
 
 void FileSystem::rename(const std::string& directory, const std::string& fromEntry, const std::string& toEntry) {
+  settleImage(directory, fromEntry, Pending::keep);
+  settleImage(directory, toEntry, Pending::drop);
   if (observer_ != nullptr) observer_->beforeRename(directory, fromEntry, toEntry);
   SystemCalls::Result renamed = system_.rename(directory + fromEntry, directory + toEntry);
   renameEntry(directory, fromEntry, toEntry, renamed);
@@ -149,6 +246,8 @@ void FileSystem::rename(const std::string& directory, const std::string& fromEnt
 
 bool FileSystem::renameIfPresent(const std::string& directory, const std::string& fromEntry,
                                  const std::string& toEntry) {
+  settleImage(directory, fromEntry, Pending::keep);
+  settleImage(directory, toEntry, Pending::drop);
   if (observer_ != nullptr) observer_->beforeRename(directory, fromEntry, toEntry);
   SystemCalls::Result renamed = system_.rename(directory + fromEntry, directory + toEntry);
   if (!renamed.ok() && renamed.error == ENOENT) return false;
@@ -236,15 +335,19 @@ std::string FileSystem::currentDirectory() {
 void FileSystem::noteCreated(const std::string& directory, const std::string& entry) {
   Directory& known = directoryOf(directory);
   if (known.listing) known.listing->add(entry);
-  // A new entry can stand for names that stood for another one, or none.
-  known.resolved.clear();
+  // A new entry stands for its own exact name. Every other name keeps the
+  // entry it stood for: where the file system ignores case, two spellings
+  // of one file must never become two files of the run.
+  known.resolved.erase(entry);
 }
 
 void FileSystem::noteRemoved(const std::string& directory, const std::string& entry) {
   Directory& known = directoryOf(directory);
   if (known.listing) known.listing->remove(entry);
-  known.resolved.clear();
-  if (auto slot = known.slots.find(entry); slot != known.slots.end()) slot->second.size = -1;
+  auto slot = known.slots.find(entry);
+  FileSlot* gone = slot != known.slots.end() ? &slot->second : nullptr;
+  std::erase_if(known.resolved, [&](const auto& name) { return name.first == entry || name.second == gone; });
+  if (gone != nullptr) gone->size = -1;
 }
 
 }  // namespace zorvik

@@ -1,5 +1,6 @@
 #pragma once
 
+#include <memory>
 #include <optional>
 #include <string>
 #include <string_view>
@@ -30,13 +31,24 @@ namespace zorvik {
 // open.
 class FileSystem {
  public:
+  // How files opened here reach the disk: at once, or as a turn does, kept
+  // as images (file_image.h) from their first open to commitImages().
+  enum class Writes { direct, heldToCommit };
+
   // observer, when given, is told of every change made through this
   // FileSystem before it is made, for as long as it lives.
-  explicit FileSystem(SystemCalls& system, ChangeObserver* observer = nullptr)
-      : system_(system), observer_(observer) {}
+  explicit FileSystem(SystemCalls& system, ChangeObserver* observer = nullptr, Writes writes = Writes::direct);
   // Files and the last directory point into it.
   FileSystem(const FileSystem&) = delete;
   FileSystem& operator=(const FileSystem&) = delete;
+  ~FileSystem();
+
+  // With held writes: puts every image's changes on the disk, in the order
+  // the files were first used, and closes them all. Later opens start anew.
+  void commitImages();
+  // Closes every image without a word, dropping what was not committed:
+  // after a failure, before the turn is put back.
+  void releaseImages() noexcept;
 
   // Opens for reading and writing, creating a missing file with size 0, as
   // newNames names it when given and as name otherwise. An open refused for
@@ -85,6 +97,8 @@ class FileSystem {
   FileSlot& slotOf(Directory& known, const std::string& directory, const std::string& entry);
   // Returns nothing when the file is missing and create is no.
   std::optional<File> openSlot(FileSlot& slot, Create create);
+  // The same, the file itself and never an image.
+  std::optional<File> openOnDisk(FileSlot& slot, Create create);
   std::optional<File> openPath(const std::string& directory, const std::string& entry, Create create);
   void renameEntry(const std::string& directory, const std::string& fromEntry, const std::string& toEntry,
                    SystemCalls::Result renamed);
@@ -93,9 +107,19 @@ class FileSystem {
   // After the run's own create, remove or rename of entry.
   void noteCreated(const std::string& directory, const std::string& entry);
   void noteRemoved(const std::string& directory, const std::string& entry);
+  // Before entry is removed or renamed: its image, if any, goes; what the
+  // run wrote to it reaches the disk first when keepWrites is set.
+  // Returns whether the image dropped was of a file not yet created.
+  enum class Pending { drop, keep };
+  bool settleImage(const std::string& directory, const std::string& entry, Pending pending);
+  // Creates the file of an image the run found missing.
+  void create(FileImage& image);
 
   SystemCalls& system_;
   ChangeObserver* observer_;
+  Writes writes_;
+  // In the order of first use.
+  std::vector<std::unique_ptr<FileImage>> images_;
   std::unordered_map<std::string, Directory> directories_;
   // A turn opens thousands of files in one directory: the last one asked for
   // is found without hashing its path again (map entries never move).

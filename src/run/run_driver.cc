@@ -56,13 +56,24 @@ void keepCause(TurnOutcome& outcome, std::string_view detail, std::string_view c
   }
 }
 
+// A time the file system or the user's rights refuse to set leaves the
+// bytes as they were all the same: told, never a reason to stop.
+void warnOfTimes(const std::vector<std::string>& timesNotPutBack, ConsoleSink& diagnostics) {
+  for (const std::string& refused : timesNotPutBack) {
+    diagnostics.write("zorvik: warning: ");
+    diagnostics.write(refused);
+    diagnostics.write("; its bytes are as before the run, its time is the cut-off run's\n");
+  }
+}
+
 // After the trap: the game goes back to what it was before the run.
 void undoFailedTurn(ChangeJournal& journal, ConsoleSink& diagnostics) {
   JournalStage before = journal.stage();
   if (before != JournalStage::creating && before != JournalStage::open) return;
   try {
-    journal.undo();
+    std::vector<std::string> timesNotPutBack = journal.undo();
     diagnostics.write("zorvik: nothing of this turn is kept: every file is as it was before the run\n");
+    warnOfTimes(timesNotPutBack, diagnostics);
     return;
   } catch (const RunFailure& failure) {
     diagnostics.write("zorvik: cannot put the game back (");
@@ -124,9 +135,11 @@ TurnOutcome runTurn(PlatformServices& services, std::string_view tail, const Tur
     // A file system of its own: what the undo puts back (times included)
     // must not stay behind as what the journal takes for a first open.
     FileSystem recoveryFiles(services.system);
-    if (undoInterruptedTurn(recoveryFiles, run.game.path())) {
+    std::vector<std::string> timesNotPutBack;
+    if (undoInterruptedTurn(recoveryFiles, run.game.path(), RecoveryMode::onlyWhenUntouched, &timesNotPutBack)) {
       services.diagnostics.write("zorvik: an earlier run was cut off in the middle of a turn; the game is put back "
                                  "as it was before that run\n");
+      warnOfTimes(timesNotPutBack, services.diagnostics);
     }
     if (hooks.admit && !hooks.admit()) {
       outcome.end = TurnEnd::notAdmitted;
@@ -142,6 +155,7 @@ TurnOutcome runTurn(PlatformServices& services, std::string_view tail, const Tur
       runPhases(run);
       writeLogEntry(run);
     }
+    run.files.commitImages();
     // Once the journal is gone the turn stands: what fails after that is
     // told, and the console ends as after any completed turn.
     if (std::string warning = journal.commit(); !warning.empty()) {
@@ -171,6 +185,9 @@ TurnOutcome runTurn(PlatformServices& services, std::string_view tail, const Tur
     keepCause(outcome, "internal error of an unknown kind");
   }
   if (outcome.end == TurnEnd::failed) {
+    // The held descriptors go first: on Windows a file held open cannot be
+    // removed, and the undo may remove what the run created.
+    run.files.releaseImages();
     undoFailedTurn(journal, services.diagnostics);
     outcome.journalStage = journal.stage();
     outcome.messages = 0;  // undone with the rest

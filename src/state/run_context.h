@@ -20,10 +20,12 @@ namespace zorvik {
 // Everything a phase may read or change. It lives for one run.
 struct RunContext {
   explicit RunContext(PlatformServices& services, ChangeObserver* observer = nullptr)
-      : files(services.system, observer), console(services.console), clock(services.clock), random(services.random) {}
+      : files(services.system, observer, FileSystem::Writes::heldToCommit), console(services.console), clock(services.clock), random(services.random) {}
   RunContext(const RunContext&) = delete;
   RunContext& operator=(const RunContext&) = delete;
 
+  // Held to the commit: every phase reads and writes the images of the
+  // game's files, which reach the disk together when the turn is complete.
   FileSystem files;
   // The game directory: "" (the current directory) or ending in a separator.
   Folder game = gameFolder(files, "");

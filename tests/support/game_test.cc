@@ -74,6 +74,7 @@ PlanetRecord& GameTest::placeStadiumOrder() {
 }
 
 std::string GameTest::logText() const {
+  commit();
   // The run names a new log in the game's letter case.
   Bytes bytes = gamekit::readBytes(gamekit::findIgnoringCase(gameDirectory, "ZORVIK.LOG"));
   return std::string(bytes.begin(), bytes.end());

@@ -38,7 +38,9 @@ class GameTest : public ::testing::Test {
   std::string runTurnWithTail(std::string_view tail);
 
   // A run context on the game directory, for running phases on their own.
-  // The same context is returned until resetContext().
+  // The same context is returned until resetContext(). What its phases
+  // wrote reaches the disk, as at a turn's commit, when the test looks at a
+  // file through the helpers below or calls commit().
   RunContext& context();
   void resetContext() { context_.reset(); }
 
@@ -49,9 +51,21 @@ class GameTest : public ::testing::Test {
   std::string pathOf(const std::string& name) const { return gameDirectory + name; }
   // root + name as a directory, in the run's case, ending in the separator.
   std::string folder(const std::string& name) const { return root + inRunsCase(name) + kSeparator; }
-  Bytes bytesOf(const std::string& name) const { return gamekit::readBytes(pathOf(name)); }
-  bool exists(const std::string& name) const { return gamekit::fileExists(pathOf(name)); }
-  std::vector<gamekit::OutboxMessage> outbox() const { return gamekit::readOutbox(gameDirectory); }
+  void commit() const {
+    if (context_) context_->files.commitImages();
+  }
+  Bytes bytesOf(const std::string& name) const {
+    commit();
+    return gamekit::readBytes(pathOf(name));
+  }
+  bool exists(const std::string& name) const {
+    commit();
+    return gamekit::fileExists(pathOf(name));
+  }
+  std::vector<gamekit::OutboxMessage> outbox() const {
+    commit();
+    return gamekit::readOutbox(gameDirectory);
+  }
   std::string logText() const;
   // The second line of the newest log entry, without its line end.
   std::string lastLogLine() const;

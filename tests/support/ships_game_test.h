@@ -16,6 +16,7 @@ namespace zorvik::testing {
 class ShipsGameTest : public GameTest {
  protected:
   ShipRecord shipOnDisk(int shipIndex) const {
+    commit();
     return gamekit::readShips(pathOf("SHIP.HST"))[static_cast<std::size_t>(shipIndex - 1)];
   }
 
@@ -36,6 +37,7 @@ class ShipsGameTest : public GameTest {
   // Puts what the last run left in SHIP.HST into the builder, so that a test
   // can play the owner's changes for the next run on top of it.
   void takeShipsFromDisk() {
+    commit();
     auto ships = gamekit::readShips(pathOf("SHIP.HST"));
     for (int i = 1; i <= kShipCount; ++i) game.ship(i) = ships[static_cast<std::size_t>(i - 1)];
   }

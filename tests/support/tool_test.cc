@@ -23,10 +23,12 @@ ToolRun runTool(Tool tool, const std::vector<std::string>& arguments, SystemCall
 }  // namespace
 
 ToolRun ToolTest::zrvsetup(const std::vector<std::string>& arguments) {
+  commit();
   return runTool(tools::runZrvsetup, arguments, system, clock, random);
 }
 
 ToolRun ToolTest::zrvtool(const std::vector<std::string>& arguments) {
+  commit();  // what a test's phases wrote, as a turn leaves it
   return runTool(tools::runZrvtool, arguments, system, clock, random);
 }
 

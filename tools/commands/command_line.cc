@@ -152,8 +152,9 @@ std::optional<int> parseZrvsetupArguments(const std::vector<std::string>& argume
       "first free name of ZORVIK.J01 ... ZORVIK.J99");
   CLI::Option* undo = app.add_flag(
       "--undo-journal", parsed.undoJournal,
-      "Put back what the interrupted turn changed, even in files that changed since (those later changes to the "
-      "same bytes are lost), then remove ZORVIK.JNL");
+      "Put back what the interrupted turn changed, even in files that changed since: first lists what it overwrites "
+      "or cuts away that the interrupted turn did not write (another program's bytes, messages appended after the "
+      "turn's), which is lost; then removes ZORVIK.JNL");
   CLI::Option* emptyTables = app.add_flag(
       "--empty-tables", parsed.emptyTables,
       "Create empty building tables even in a game that has played (a log with entries, or planets carrying a "

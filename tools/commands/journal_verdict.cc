@@ -69,6 +69,10 @@ std::vector<std::string> journalDescription(const JournalInspection& inspection,
   }
   if (!inspection.changedSince.empty()) {
     lines.push_back("changed since the cut-off run left them: " + joined(inspection.changedSince, gameDirectory));
+    for (const std::string& found : inspection.whatChanged) {
+      std::string shown = found.starts_with(gameDirectory) ? found.substr(gameDirectory.size()) : found;
+      lines.push_back("  " + shown);
+    }
   }
   return lines;
 }

@@ -78,6 +78,12 @@ class Check {
     section([&] { checkSpecialCodes(); });
     bool runs = turn_["completed"].get<bool>();
     judgeByTheTurn(runs);
+    // Not the turn's stop but the host's: it would deliver torn messages.
+    if (!tornOutbox_.empty()) {
+      finding(Level::stop, "the outbox is torn: " + tornOutbox_ +
+                               "; the host would deliver a message made of bytes that are not its own. Empty or "
+                               "mend MESSPNT.TMP and MESS.TMP before the host runs");
+    }
     // In the order in which a turn first uses them.
     auto rank = [](const Json& file) {
       std::string name = file["name"].get<std::string>();
@@ -92,10 +98,12 @@ class Check {
             {"hullspec", hullspec_},
             {"findings", findings_},
             {"turnWouldRun", runs},
+            {"outboxTorn", !tornOutbox_.empty()},
             {"failureNumber", turn_["failureNumber"]}};
   }
 
  private:
+  std::string tornOutbox_;  // "" unless the outbox's index is torn or overlapping
   struct Row {
     std::string name;
     std::optional<GameReader::Found> found;
@@ -280,8 +288,18 @@ class Check {
       Bytes bytes = game_.readAll(*index.found, 2 + 8 * std::int64_t{kOutboxLimit} + 1024);
       OutboxIndex parsed = parseOutboxIndex(bytes);
       count = parsed.entries.size();
+      std::int64_t previousEnd = 0;
       for (const OutboxEntry& entry : parsed.entries) {
-        textsEnd = std::max(textsEnd, std::int64_t{entry.textStart} - 1 + entry.textLength);
+        std::int64_t start = std::int64_t{entry.textStart} - 1;
+        std::int64_t end = start + entry.textLength;
+        // Each text lies behind the one before: a text that reaches back
+        // into it was torn or laid over it by some writer.
+        if (entry.textLength > 0 && start < previousEnd && tornOutbox_.empty()) {
+          tornOutbox_ = "the text of message " + std::to_string(entry.number) + " overlaps the text of the message "
+                        "before it in MESS.TMP";
+        }
+        previousEnd = std::max(previousEnd, end);
+        textsEnd = std::max(textsEnd, end);
       }
       if (!parsed.damage.empty()) {
         add(index, Level::stop, "damaged: " + parsed.damage + ": a turn that sends a message ends with failure " + std::to_string(failure::kBadPosition));
@@ -298,6 +316,10 @@ class Check {
     if (!texts.found) {
       return add(texts, count > 0 ? Level::warning : Level::ok,
                  count > 0 ? "missing, though the index lists messages" : "no messages yet");
+    }
+    if (textsEnd > texts.found->size && tornOutbox_.empty()) {
+      tornOutbox_ = "the index places texts up to byte " + std::to_string(textsEnd) + " of MESS.TMP, beyond its end (" +
+                    std::to_string(texts.found->size) + " bytes)";
     }
     if (textsEnd > texts.found->size) {
       return add(texts, Level::warning, "the index places texts up to byte " + std::to_string(textsEnd) +
@@ -562,7 +584,13 @@ void printCheck(const Json& facts, std::ostream& out) {
   for (const Json& finding : facts["findings"]) {
     out << finding["level"].get<std::string>() << ": " << finding["text"].get<std::string>() << "\n";
   }
-  out << (turnWouldRun(facts) ? "A turn would run.\n" : "A turn would stop: see the lines marked stop.\n");
+  if (!turnWouldRun(facts)) {
+    out << "A turn would stop: see the lines marked stop.\n";
+  } else if (facts.value("outboxTorn", false)) {
+    out << "A turn would run, but the host would deliver torn messages: see the line marked stop.\n";
+  } else {
+    out << "A turn would run.\n";
+  }
 }
 
 }  // namespace zorvik::tools

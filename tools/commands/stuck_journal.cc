@@ -63,13 +63,16 @@ class StuckJournal {
                         shellWord(reader_.shownDirectory()) + " moves it aside, keeping the game as it is now");
     }
     if (state == JournalState::changedSince) {
-      say("what was written since over the bytes that the interrupted turn changed is lost");
+      say("what was written since over the bytes that the interrupted turn changed is lost: the undo overwrites "
+          "or cuts away what is named above");
     }
     // A FileSystem of its own: nothing the look at the journal learnt is taken for granted.
     FileSystem files(services_.system);
-    if (!undoInterruptedTurn(files, reader_.directory(), RecoveryMode::evenWhenChangedSince)) {
+    std::vector<std::string> timesNotPutBack;
+    if (!undoInterruptedTurn(files, reader_.directory(), RecoveryMode::evenWhenChangedSince, &timesNotPutBack)) {
       throw ToolFailure(journal + ": gone before it could be undone; nothing is put back");
     }
+    for (const std::string& refused : timesNotPutBack) say("warning: " + refused + "; its bytes are put back");
     say("the game is put back as it was before the interrupted turn, and the journal is removed");
   }
 

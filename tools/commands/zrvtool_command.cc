@@ -44,8 +44,9 @@ Outcome checkGame(const std::string& argument, ToolServices& services) {
   reportDryRunStop(turn, services.err);
   Json facts = checkFacts(game, current, turn, absoluteDirectory(directory, services.system));
   warnOfPlayedTurn(facts, game);
-  if (!turnWouldRun(facts)) reportCheckStops(facts, directory, services.err);
-  return {facts, turnWouldRun(facts) ? kSucceeded : kFailed, printCheck};
+  bool stops = !turnWouldRun(facts) || facts.value("outboxTorn", false);
+  if (stops) reportCheckStops(facts, directory, services.err);
+  return {facts, stops ? kFailed : kSucceeded, printCheck};
 }
 
 // The last name of an absolute directory that ends in a separator.

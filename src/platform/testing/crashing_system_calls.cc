@@ -173,8 +173,17 @@ std::pair<Bytes, CrashingSystemCalls::Time> CrashingSystemCalls::survivingData(c
     case Data::tornLast:
       for (std::size_t i = 0; i < count; ++i) order.push_back(i);
       if (count > 0 && node.pending.back().kind == DataChange::Kind::write) {
+        // A disk writes whole sectors: the write stops at one of their
+        // bounds inside it, or before its first byte.
+        const DataChange& last = node.pending.back();
+        auto start = static_cast<std::size_t>(last.offset);
+        std::size_t firstBound = (start / kSectorSize + 1) * kSectorSize;
+        std::size_t bounds = firstBound >= start + last.bytes.size()
+                                 ? 0
+                                 : (start + last.bytes.size() - 1 - firstBound) / kSectorSize + 1;
+        std::size_t drawn = drawBelow(draws, bounds + 1);
         torn = true;
-        tornBytes = drawBelow(draws, node.pending.back().bytes.size());
+        tornBytes = drawn == 0 ? 0 : firstBound + (drawn - 1) * kSectorSize - start;
       }
       break;
   }

@@ -23,7 +23,8 @@ namespace zorvik::testing {
 // each file and each directory on its own, with draws from its seed:
 //   - a file's unsynced writes, cuts and times set: none, all, the first of
 //     them in order, any of them in any order, or all with the last write
-//     torn (only the start of its bytes written);
+//     torn (only the start of its bytes written, up to a bound of the
+//     disk's 512-byte sectors: a sector is written whole or not at all);
 //   - a directory's unsynced entry changes: none, all, or the first of them
 //     in order.
 // A file's modification time is the one it had after the last of its
@@ -39,6 +40,7 @@ struct Survival {
 
 class CrashingSystemCalls : public FaultInjectingSystemCalls {
  public:
+  static constexpr std::size_t kSectorSize = 512;
   using Data = UnsyncedData;
   using Entries = UnsyncedEntries;
   using Survival = testing::Survival;

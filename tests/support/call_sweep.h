@@ -1,0 +1,29 @@
+#pragma once
+
+#include <cstddef>
+#include <cstdlib>
+#include <string_view>
+
+namespace zorvik::testing {
+
+// ZORVIK_FULL_SWEEPS=1 runs every case of the long sweeps; CI runs a sample.
+inline bool fullSweeps() {
+  const char* value = std::getenv("ZORVIK_FULL_SWEEPS");
+  return value != nullptr && std::string_view(value) == "1";
+}
+
+// Under Wine each turn costs some thirty times what it costs on Linux, whose
+// builds stop at every call of a sweep: the Windows build's sample takes
+// every third, each sweep from another offset, and the first and the last.
+#ifdef _WIN32
+inline constexpr std::size_t kCallStride = 3;
+#else
+inline constexpr std::size_t kCallStride = 1;
+#endif
+
+// Whether a sweep over the calls first … last stops at call k.
+inline bool sweepStopsAt(std::size_t k, std::size_t first, std::size_t last, std::size_t offset) {
+  return fullSweeps() || k == first || k == last || (k - first) % kCallStride == offset % kCallStride;
+}
+
+}  // namespace zorvik::testing
