@@ -44,6 +44,9 @@ GameTest::GameTest()
 }
 
 GameTest::~GameTest() {
+  // The context holds the game's files open to its commit; Windows removes
+  // no file that is open.
+  context_.reset();
   std::error_code ignored;
   std::filesystem::remove_all(root, ignored);
 }
