@@ -106,9 +106,8 @@ SystemCalls::Result RecordingSystemCalls::modificationTime(const std::string& pa
   return note("modificationTime", -1, path, 0, 0, ForwardingSystemCalls::modificationTime(path));
 }
 
-SystemCalls::Result RecordingSystemCalls::setModificationTime(int fd, std::int64_t nanoseconds) {
-  return note("setModificationTime", fd, shownPathOf(fd), nanoseconds, 0,
-              ForwardingSystemCalls::setModificationTime(fd, nanoseconds));
+SystemCalls::Result RecordingSystemCalls::setTimes(int fd, FileTimes times) {
+  return note("setTimes", fd, shownPathOf(fd), times.modified, times.accessed, ForwardingSystemCalls::setTimes(fd, times));
 }
 
 SystemCalls::Result RecordingSystemCalls::isSymbolicLink(const std::string& path) {

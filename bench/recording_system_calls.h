@@ -45,7 +45,7 @@ class RecordingSystemCalls : public ForwardingSystemCalls {
   Result lockDirectory(const std::string& directory) override;
   Result unlock(int handle) override;
   Result modificationTime(const std::string& path) override;
-  Result setModificationTime(int fd, std::int64_t nanoseconds) override;
+  Result setTimes(int fd, FileTimes times) override;
   Result isSymbolicLink(const std::string& path) override;
   Result currentDirectory(std::string& path) override;
 

@@ -54,8 +54,9 @@ class ScriptSystemCalls : public SystemCalls {
   }
   Result unlock(int handle) override { return note("unlock " + std::to_string(handle)); }
   Result modificationTime(const std::string& path) override { return note("modificationTime " + path); }
-  Result setModificationTime(int fd, std::int64_t nanoseconds) override {
-    return note("setModificationTime " + std::to_string(fd) + " " + std::to_string(nanoseconds));
+  Result setTimes(int fd, FileTimes times) override {
+    return note("setTimes " + std::to_string(fd) + " " + std::to_string(times.accessed) + " " +
+                std::to_string(times.modified));
   }
   Result isSymbolicLink(const std::string& path) override { return note("isSymbolicLink " + path); }
   Result currentDirectory(std::string& path) override {
@@ -90,7 +91,7 @@ TEST(ForwardingSystemCallsTest, PassesEveryCallOnAsItCame) {
   calls.writeAt(fd, buffer, 3, 9);
   calls.truncate(fd, 2);
   calls.sync(fd);
-  calls.setModificationTime(fd, 123);
+  calls.setTimes(fd, {45, 123});
   calls.close(fd);
   calls.remove("/g/B");
   calls.rename("/g/C", "/g/D");
@@ -104,7 +105,7 @@ TEST(ForwardingSystemCallsTest, PassesEveryCallOnAsItCame) {
 
   EXPECT_EQ(script.said, (std::vector<std::string>{
                              "open /g/A create", "status 10", "read 10 4@8", "write 10 3@9", "truncate 10 2",
-                             "sync 10", "setModificationTime 10 123", "close 10", "remove /g/B", "rename /g/C /g/D",
+                             "sync 10", "setTimes 10 45 123", "close 10", "remove /g/B", "rename /g/C /g/D",
                              "list /g/", "syncDirectory /g/", "lock /g/", "unlock 11", "modificationTime /g/E",
                              "isSymbolicLink /g/F", "currentDirectory"}));
   EXPECT_EQ(names, std::vector<std::string>{"A"});

@@ -86,7 +86,7 @@ class JournalDamageTest : public PristineGameTest {
     for (const auto& call : calls.calls()) {
       bool changes = call.operation == Operation::write || call.operation == Operation::truncate ||
                      call.operation == Operation::remove || call.operation == Operation::rename ||
-                     call.operation == Operation::setModificationTime || call.operation == Operation::sync;
+                     call.operation == Operation::setTimes || call.operation == Operation::sync;
       if (!changes) continue;
       std::string path = std::filesystem::path(call.path).lexically_normal().string();
       bool inside = path.empty() || path.starts_with(gameDirectory) || path.starts_with(currentDirectory) ||

@@ -319,7 +319,7 @@ TEST_F(JournalEdgeTest, RecoveryOfAVanishedCurrentDirectoryWhereTheRunOnlyCreate
 class TimeRefusingSystemCalls : public FaultInjectingSystemCalls {
  public:
   explicit TimeRefusingSystemCalls(bool ignores) : ignores_(ignores) {}
-  Result setModificationTime(int, std::int64_t) override { return {0, ignores_ ? 0 : EPERM}; }
+  Result setTimes(int, FileTimes) override { return {0, ignores_ ? 0 : EPERM}; }
 
  private:
   bool ignores_;

@@ -1,12 +1,13 @@
 // A journal written here byte by byte from its documented layout (see
-// journal_entry.h), not by the program's encoder: the reader and the
-// recovery must take it as a turn's, and judge the file it covers by its
-// bytes alone.
+// journal_entry.h and doc/DEVELOPING.md), not by the program's encoder: the
+// reader and the recovery must take it as a turn's, judge the file it covers
+// by its bytes alone, and put back the times it recorded.
 #include <functional>
 
 #include "journal/checksum.h"
 #include "journal/interrupted_turn.h"
 #include "platform/run_failure.h"
+#include "support/file_times.h"
 #include "support/foundation_helpers.h"
 #include "support/game_test.h"
 
@@ -22,17 +23,23 @@ void putName(Bytes& bytes, const std::string& name) {
   bytes.insert(bytes.end(), name.begin(), name.end());
 }
 
+// The times the journal records for the file: multiples of 100 ns, which
+// every platform keeps exactly.
+constexpr std::int64_t kModified = 1700000000000000000;
+constexpr std::int64_t kAccessed = 1600000000123456700;
+
 // kind, place 0 (the game directory), name, no second name, existed, size,
-// offset, time, data.
-Bytes entry(std::uint8_t kind, const std::string& name, bool existed, std::uint64_t size, std::uint64_t offset,
-            const Bytes& data) {
+// offset, modification time, access time (not in format 2), data.
+Bytes entry(int format, std::uint8_t kind, const std::string& name, bool existed, std::uint64_t size,
+            std::uint64_t offset, const Bytes& data) {
   Bytes payload{kind, 0};
   putName(payload, name);
   putName(payload, "");
   payload.push_back(existed ? 1 : 0);
   put(payload, size, 8);
   put(payload, offset, 8);
-  put(payload, 1700000000000000000ull, 8);
+  put(payload, static_cast<std::uint64_t>(kModified), 8);
+  if (format >= 3) put(payload, static_cast<std::uint64_t>(kAccessed), 8);
   put(payload, data.size(), 8);
   payload.insert(payload.end(), data.begin(), data.end());
   Bytes whole;
@@ -42,9 +49,9 @@ Bytes entry(std::uint8_t kind, const std::string& name, bool existed, std::uint6
   return whole;
 }
 
-Bytes headerSlot(std::uint32_t batch, std::uint32_t entries, std::uint64_t end) {
+Bytes headerSlot(int format, std::uint32_t batch, std::uint32_t entries, std::uint64_t end) {
   Bytes slot{'Z', 'R', 'V', 'J', 'R', 'N', 'L', 26};
-  put(slot, 3, 2);  // format
+  put(slot, static_cast<std::uint64_t>(format), 2);
   put(slot, 0, 2);
   put(slot, batch, 4);
   put(slot, entries, 4);
@@ -55,11 +62,11 @@ Bytes headerSlot(std::uint32_t batch, std::uint32_t entries, std::uint64_t end) 
 
 // Two 32-byte header slots: batch 0, empty, in the first; batch 1, which
 // counts the entries, in the second.
-Bytes journalOf(const std::vector<Bytes>& entries) {
+Bytes journalOf(int format, const std::vector<Bytes>& entries) {
   Bytes body;
   for (const Bytes& one : entries) body.insert(body.end(), one.begin(), one.end());
-  Bytes bytes = headerSlot(0, 0, 64);
-  Bytes counting = headerSlot(1, static_cast<std::uint32_t>(entries.size()), 64 + body.size());
+  Bytes bytes = headerSlot(format, 0, 0, 64);
+  Bytes counting = headerSlot(format, 1, static_cast<std::uint32_t>(entries.size()), 64 + body.size());
   bytes.insert(bytes.end(), counting.begin(), counting.end());
   bytes.insert(bytes.end(), body.begin(), body.end());
   return bytes;
@@ -77,7 +84,7 @@ class JournalFixtureTest : public GameTest {
   // The cut-off turn's journal for SHIPXY.HST: its first state, the bytes
   // the commit overwrites, the checksums of its new bytes by piece, and the
   // size it leaves.
-  Bytes journalBytes() const {
+  Bytes journalBytes(int format) const {
     Bytes sums;
     for (std::size_t at = kFrom; at < kFrom + kLength;) {
       std::size_t end = std::min(kFrom + kLength, (at / 512 + 1) * 512);
@@ -85,8 +92,10 @@ class JournalFixtureTest : public GameTest {
       at = end;
     }
     Bytes old(before.begin() + kFrom, before.begin() + kFrom + kLength);
-    return journalOf({entry(2, "SHIPXY.HST", true, 4000, 0, {}), entry(3, "SHIPXY.HST", false, 0, kFrom, old),
-                      entry(9, "SHIPXY.HST", false, kLength, kFrom, sums), entry(7, "SHIPXY.HST", false, 4000, 0, {})});
+    return journalOf(format, {entry(format, 2, "SHIPXY.HST", true, 4000, 0, {}),
+                              entry(format, 3, "SHIPXY.HST", false, 0, kFrom, old),
+                              entry(format, 9, "SHIPXY.HST", false, kLength, kFrom, sums),
+                              entry(format, 7, "SHIPXY.HST", false, 4000, 0, {})});
   }
 
   Bytes before;
@@ -133,26 +142,37 @@ TEST_F(JournalFixtureTest, FileIsJudgedByItsBytes) {
        },
        ""},
   };
-  for (const Case& c : cases) {
-    SCOPED_TRACE(c.label);
-    Bytes found = c.found(before, turns);
-    gamekit::writeBytes(pathOf("SHIPXY.HST"), found);
-    gamekit::writeBytes(pathOf("ZORVIK.JNL"), journalBytes());
-    FileSystem files(system);
-    try {
-      EXPECT_TRUE(undoInterruptedTurn(files, gameDirectory));
-      EXPECT_EQ(c.refusal, "") << "put back";
-      // The turn's bytes go; anyone else's outside them stay.
-      Bytes expected = found;
-      std::copy(before.begin() + kFrom, before.begin() + kFrom + kLength, expected.begin() + kFrom);
-      EXPECT_EQ(bytesOf("SHIPXY.HST"), expected);
-      EXPECT_FALSE(exists("ZORVIK.JNL"));
-    } catch (const RunFailure& failure) {
-      EXPECT_EQ(failure.number(), 75);
-      ASSERT_NE(c.refusal, "") << failure.what();
-      EXPECT_NE(std::string(failure.what()).find(gameDirectory + c.refusal), std::string::npos) << failure.what();
-      EXPECT_EQ(bytesOf("SHIPXY.HST"), found) << "nothing changed";
-      EXPECT_TRUE(exists("ZORVIK.JNL"));
+  // Format 2, which a run of today still undoes, keeps no access time: the
+  // file's own stays.
+  for (int format : {3, 2}) {
+    for (const Case& c : cases) {
+      SCOPED_TRACE(std::string(c.label) + ", format " + std::to_string(format));
+      Bytes found = c.found(before, turns);
+      gamekit::writeBytes(pathOf("SHIPXY.HST"), found);
+      gamekit::writeBytes(pathOf("ZORVIK.JNL"), journalBytes(format));
+      const FileTimes cutOff{1650000000000000000, 1750000000000000000};
+      ASSERT_TRUE(setTimesOf(system, pathOf("SHIPXY.HST"), cutOff));
+      FileSystem files(system);
+      try {
+        EXPECT_TRUE(undoInterruptedTurn(files, gameDirectory));
+        EXPECT_EQ(c.refusal, "") << "put back";
+        // Before the file is read here, which moves its access time.
+        EXPECT_EQ(timesOf(system, pathOf("SHIPXY.HST")),
+                  (FileTimes{format >= 3 ? kAccessed : cutOff.accessed, kModified}));
+        // The turn's bytes go; anyone else's outside them stay.
+        Bytes expected = found;
+        std::copy(before.begin() + kFrom, before.begin() + kFrom + kLength, expected.begin() + kFrom);
+        EXPECT_EQ(bytesOf("SHIPXY.HST"), expected);
+        EXPECT_FALSE(exists("ZORVIK.JNL"));
+      } catch (const RunFailure& failure) {
+        EXPECT_EQ(failure.number(), 75);
+        ASSERT_NE(c.refusal, "") << failure.what();
+        EXPECT_NE(std::string(failure.what()).find(gameDirectory + c.refusal), std::string::npos) << failure.what();
+        EXPECT_EQ(bytesOf("SHIPXY.HST"), found) << "nothing changed";
+        EXPECT_TRUE(exists("ZORVIK.JNL"));
+        // The judgement read it: only its access time may have moved.
+        EXPECT_EQ(timesOf(system, pathOf("SHIPXY.HST")).modified, cutOff.modified) << "nothing changed";
+      }
     }
   }
 }

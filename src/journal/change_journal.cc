@@ -92,12 +92,12 @@ ChangeJournal::Original& ChangeJournal::original(const Key& key, File* open) {
   }
   Original first;
   first.name = key.second;
-  std::int64_t modified = 0;
+  FileTimes times;
   if (open != nullptr) {
     first.existed = true;
     first.size = first.sizeNow = open->size();
     // The journal hears of a file before the run first changes it.
-    modified = open->modificationTimeAtFirstOpen();
+    times = open->timesAtFirstOpen();
   }
   Entry touchedEntry;
   touchedEntry.kind = Kind::touched;
@@ -105,7 +105,8 @@ ChangeJournal::Original& ChangeJournal::original(const Key& key, File* open) {
   touchedEntry.name = key.second;
   touchedEntry.existed = first.existed;
   touchedEntry.size = first.size;
-  touchedEntry.modified = modified;
+  touchedEntry.modified = times.modified;
+  touchedEntry.accessed = times.accessed;
   stage(touchedEntry);
   Original& kept = originals_[static_cast<std::size_t>(key.first)].emplace(folded(key.second), first).first->second;
   if (open != nullptr && first.size <= kKeptWhole) keep(key, kept, 0, first.size, *open);

@@ -51,7 +51,7 @@ bool undoInterruptedTurn(FileSystem& files, const std::string& gameDirectory, Re
   // taken for another program's at the next try.
   journal::Entry undoing;
   undoing.kind = journal::Kind::undoing;
-  journal->write(contents.wholeEnd, journal::encodeEntry(undoing, {}));
+  journal->write(contents.wholeEnd, journal::encodeEntry(undoing, {}, contents.version));
   journal->sync();
   std::vector<std::string> times = journal::undoEntries(files, places, contents.entries, *journal);
   if (timesNotPutBack != nullptr) timesNotPutBack->insert(timesNotPutBack->end(), times.begin(), times.end());

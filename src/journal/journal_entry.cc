@@ -63,6 +63,10 @@ std::string printableText(std::string_view name) {
 
 bool inRange(std::int64_t value) { return value >= 0 && value <= kLargestSize; }
 
+// The numbers of a payload after existed: size, offset, modified, accessed
+// (not in format 2) and the length of the data.
+std::size_t numbersIn(std::uint16_t version) { return version <= 2 ? 4 : 5; }
+
 }  // namespace
 
 bool isPlainName(std::string_view name) {
@@ -201,12 +205,15 @@ std::optional<Header> decodeHeaderSlot(std::span<const std::uint8_t> slot, std::
   return header;
 }
 
-std::size_t fieldsLength(const Entry& entry) { return kShortestFields + entry.name.size() + entry.newName.size(); }
+std::size_t fieldsLength(const Entry& entry) {
+  return kShortestFields - 4 * 8 + numbersIn(kFormatVersion) * 8 + entry.name.size() + entry.newName.size();
+}
+
 
 std::int64_t dataOffsetInEntry(const Entry& entry) { return static_cast<std::int64_t>(4 + fieldsLength(entry)); }
 
 void appendEntry(std::vector<std::uint8_t>& out, const Entry& entry, std::size_t dataLength,
-                 const std::function<void(std::span<std::uint8_t>)>& fill) {
+                 const std::function<void(std::span<std::uint8_t>)>& fill, std::uint16_t version) {
   std::size_t lengthAt = out.size();
   putNumber(out, 0, 4);
   std::size_t payloadAt = out.size();
@@ -218,6 +225,7 @@ void appendEntry(std::vector<std::uint8_t>& out, const Entry& entry, std::size_t
   putNumber(out, static_cast<std::uint64_t>(entry.size), 8);
   putNumber(out, static_cast<std::uint64_t>(entry.offset), 8);
   putNumber(out, static_cast<std::uint64_t>(entry.modified), 8);
+  if (numbersIn(version) == 5) putNumber(out, static_cast<std::uint64_t>(entry.accessed.value_or(0)), 8);
   putNumber(out, dataLength, 8);
   std::size_t dataAt = out.size();
   out.resize(dataAt + dataLength);
@@ -228,11 +236,11 @@ void appendEntry(std::vector<std::uint8_t>& out, const Entry& entry, std::size_t
   putNumber(out, check, 4);
 }
 
-std::vector<std::uint8_t> encodeEntry(const Entry& entry, std::span<const std::uint8_t> data) {
+std::vector<std::uint8_t> encodeEntry(const Entry& entry, std::span<const std::uint8_t> data, std::uint16_t version) {
   std::vector<std::uint8_t> bytes;
-  appendEntry(bytes, entry, data.size(), [&](std::span<std::uint8_t> room) {
-    std::copy(data.begin(), data.end(), room.begin());
-  });
+  appendEntry(
+      bytes, entry, data.size(), [&](std::span<std::uint8_t> room) { std::copy(data.begin(), data.end(), room.begin()); },
+      version);
   return bytes;
 }
 
@@ -259,7 +267,7 @@ std::vector<std::uint8_t> encodeJournal(const std::vector<std::vector<std::uint8
   return bytes;
 }
 
-std::optional<Entry> decodeFields(std::span<const std::uint8_t> part, std::size_t& used) {
+std::optional<Entry> decodeFields(std::span<const std::uint8_t> part, std::size_t& used, std::uint16_t version) {
   if (part.size() < kShortestFields) return std::nullopt;
   Entry entry;
   std::uint8_t kind = part[0];
@@ -280,21 +288,24 @@ std::optional<Entry> decodeFields(std::span<const std::uint8_t> part, std::size_
     name->assign(reinterpret_cast<const char*>(part.data() + at), length);
     at += length;
   }
-  constexpr std::size_t kNumbers = 1 + 4 * 8;
-  if (at + kNumbers > part.size() || part[at] > 1) return std::nullopt;
+  const std::size_t count = numbersIn(version);
+  const std::size_t numbersLength = 1 + count * 8;
+  if (at + numbersLength > part.size() || part[at] > 1) return std::nullopt;
   entry.existed = part[at] == 1;
   // Read as unsigned and kept only when in range: nothing here can overflow.
-  std::uint64_t numbers[4];
-  for (std::size_t k = 0; k < 4; ++k) numbers[k] = numberAt(part, at + 1 + 8 * k, 8);
-  for (std::size_t k : {0u, 1u, 3u}) {
+  std::uint64_t numbers[5]{};
+  for (std::size_t k = 0; k < count; ++k) numbers[k] = numberAt(part, at + 1 + 8 * k, 8);
+  const std::size_t lengthAt = count - 1;
+  for (std::size_t k : {std::size_t{0}, std::size_t{1}, lengthAt}) {
     if (numbers[k] > static_cast<std::uint64_t>(kLargestSize)) return std::nullopt;
   }
   entry.size = static_cast<std::int64_t>(numbers[0]);
   entry.offset = static_cast<std::int64_t>(numbers[1]);
   // Any 64-bit pattern: a time before the epoch is negative.
   entry.modified = static_cast<std::int64_t>(numbers[2]);
-  entry.dataLength = static_cast<std::int64_t>(numbers[3]);
-  used = at + kNumbers;
+  if (count == 5) entry.accessed = static_cast<std::int64_t>(numbers[3]);
+  entry.dataLength = static_cast<std::int64_t>(numbers[lengthAt]);
+  used = at + numbersLength;
   return entry;
 }
 

@@ -24,8 +24,11 @@ namespace zorvik {
 // payload (4 bytes). All numbers little-endian.
 //
 // A payload: kind, place, the name (2-byte length, bytes), the second name of
-// a rename (the same way), existed (1 byte), size, offset, modification time
-// and the length of the data (8 bytes each), then the data.
+// a rename (the same way), existed (1 byte), size, offset, modification time,
+// access time and the length of the data (8 bytes each), then the data. The
+// times are the file's at the run's first use of it, in nanoseconds since
+// 1970 (two's complement: earlier times are negative); format 2 has no
+// access time.
 //
 // A turn writes its journal once, before the first byte of its commit: for
 // every file the commit writes, its first state, the original bytes of every
@@ -80,6 +83,8 @@ struct Entry {
   std::int64_t size = 0;
   std::int64_t offset = 0;
   std::int64_t modified = 0;  // nanoseconds of the system's clock
+  // The same; nothing in a journal of format 2, which did not keep it.
+  std::optional<std::int64_t> accessed;
   std::int64_t dataLength = 0;
   // Where the data lies in the journal file; set when the entry is read or
   // written.
@@ -104,12 +109,14 @@ bool hasMagic(std::span<const std::uint8_t> bytes);
 // The magic of the first format, without a version of its own.
 bool hasFirstFormatMagic(std::span<const std::uint8_t> bytes);
 
-// The whole entry, data included.
-std::vector<std::uint8_t> encodeEntry(const Entry& entry, std::span<const std::uint8_t> data);
+// The whole entry, data included, in the layout of the given format: a mark
+// appended to a journal of an older format takes its layout.
+std::vector<std::uint8_t> encodeEntry(const Entry& entry, std::span<const std::uint8_t> data,
+                                      std::uint16_t version = kFormatVersion);
 // Appends the entry to out with dataLength bytes of data that fill writes in
 // place, so that large data is not copied twice.
 void appendEntry(std::vector<std::uint8_t>& out, const Entry& entry, std::size_t dataLength,
-                 const std::function<void(std::span<std::uint8_t>)>& fill);
+                 const std::function<void(std::span<std::uint8_t>)>& fill, std::uint16_t version = kFormatVersion);
 // The header of a journal without entries (batch 0, in the first slot).
 std::vector<std::uint8_t> emptyJournal();
 // A journal as a run leaves it after its first batch: the header counting
@@ -121,11 +128,13 @@ std::int64_t dataOffsetInEntry(const Entry& entry);
 // The fixed part and the names of a payload, as decodeFields reads them.
 std::size_t fieldsLength(const Entry& entry);
 
-// Reads a payload's fields; nothing when they do not hang together. used is
-// where the data begins.
-std::optional<Entry> decodeFields(std::span<const std::uint8_t> payload, std::size_t& used);
-// The longest fixed part and names a payload can have.
-inline constexpr std::size_t kLongestFields = 1 + 1 + 2 + 2 + 1 + 4 * 8 + 2 * kLongestName;
+// Reads a payload's fields, as the given format lays them out; nothing when
+// they do not hang together. used is where the data begins.
+std::optional<Entry> decodeFields(std::span<const std::uint8_t> payload, std::size_t& used,
+                                  std::uint16_t version = kFormatVersion);
+// The longest fixed part and names a payload can have, and the shortest, in
+// any format read.
+inline constexpr std::size_t kLongestFields = 1 + 1 + 2 + 2 + 1 + 5 * 8 + 2 * kLongestName;
 inline constexpr std::size_t kShortestFields = 1 + 1 + 2 + 2 + 1 + 4 * 8;
 
 // The one rule for what an entry may say by itself, for the writer before it

@@ -19,7 +19,7 @@ std::uint64_t numberAt(std::span<const std::uint8_t> bytes, std::size_t width) {
 // One entry at `at`, read and checked piece by piece; nothing when it is not
 // whole within [at, end) or fails its check.
 std::optional<Entry> readEntry(File& file, std::int64_t at, std::int64_t end, std::int64_t& next,
-                               std::vector<std::uint8_t>& chunk) {
+                               std::vector<std::uint8_t>& chunk, std::uint16_t version) {
   if (end - at < 8) return std::nullopt;
   std::array<std::uint8_t, 4> lengthBytes{};
   file.read(at, lengthBytes);
@@ -30,7 +30,7 @@ std::optional<Entry> readEntry(File& file, std::int64_t at, std::int64_t end, st
   chunk.resize(static_cast<std::size_t>(fields));
   file.read(at + 4, chunk);
   std::size_t used = 0;
-  std::optional<Entry> entry = decodeFields(chunk, used);
+  std::optional<Entry> entry = decodeFields(chunk, used, version);
   if (!entry || entry->dataLength != length - static_cast<std::int64_t>(used)) return std::nullopt;
   std::uint32_t check = crc32(std::span(chunk).first(used));
   entry->dataAt = at + 4 + static_cast<std::int64_t>(used);
@@ -92,7 +92,7 @@ JournalContents readJournal(File& file) {
   std::int64_t at = static_cast<std::int64_t>(kHeaderSize);
   for (std::uint32_t n = 0; n < best->entries; ++n) {
     std::int64_t next = at;
-    std::optional<Entry> entry = readEntry(file, at, best->end, next, chunk);
+    std::optional<Entry> entry = readEntry(file, at, best->end, next, chunk, contents.version);
     std::string why = entry ? rule.accept(*entry) : std::string("it is damaged");
     if (!why.empty()) {
       contents.problem = "entry " + std::to_string(n + 1) + " of the " + std::to_string(best->entries) +
@@ -110,7 +110,7 @@ JournalContents readJournal(File& file) {
   // Past the count: whole entries up to the first one that is not.
   for (;;) {
     std::int64_t next = at;
-    std::optional<Entry> entry = readEntry(file, at, fileSize, next, chunk);
+    std::optional<Entry> entry = readEntry(file, at, fileSize, next, chunk, contents.version);
     if (!entry) break;
     std::string why = rule.accept(*entry);
     if (!why.empty()) {

@@ -78,7 +78,11 @@ void undoEntry(FileSystem& files, const UndoPlaces& places, const Entry& entry, 
       // make up with zeros.
       if (file.size() > entry.size) file.cutTo(entry.size);
       // Last of all for this file: its time is that of the file as it was.
-      if (std::string refused = file.putBackModificationTime(entry.modified); !refused.empty()) {
+      // Both times at once: a file system that drops a change of one alone
+      // (libfuse 2) would keep the run's. A journal of format 2 kept no
+      // access time: the file's own stays.
+      FileTimes times{entry.accessed.value_or(file.timesAtFirstOpen().accessed), entry.modified};
+      if (std::string refused = file.putBackTimes(times); !refused.empty()) {
         timesNotPutBack.push_back(std::move(refused));
       }
       file.close();

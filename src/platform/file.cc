@@ -136,28 +136,9 @@ void File::sync() {
   if (!result.ok()) fail("sync", result.error, OpenAccess::writeOnly);
 }
 
-std::int64_t File::modificationTime() {
-  if (image_ != nullptr) return image_->disk().modificationTime();
-  SystemCalls::Status status = system_->status(descriptor_);
-  if (!status.ok()) {
-    throw RunFailure(failure::numberForErrno(status.error),
-                     "cannot look at " + slot_->path + ": " + system_->describe(status.error));
-  }
-  return status.modified;
-}
-
-void File::setModificationTime(std::int64_t nanoseconds) {
-  if (image_ != nullptr) {
-    image_->disk().setModificationTime(nanoseconds);
-    return;
-  }
-  SystemCalls::Result result = system_->setModificationTime(descriptor_, nanoseconds);
-  if (!result.ok()) fail("set the time of", result.error, OpenAccess::writeOnly);
-}
-
-std::string File::putBackModificationTime(std::int64_t nanoseconds) {
-  if (image_ != nullptr) return image_->disk().putBackModificationTime(nanoseconds);
-  SystemCalls::Result result = system_->setModificationTime(descriptor_, nanoseconds);
+std::string File::putBackTimes(FileTimes times) {
+  if (image_ != nullptr) return image_->disk().putBackTimes(times);
+  SystemCalls::Result result = system_->setTimes(descriptor_, times);
   if (result.ok()) return {};
   return "cannot set the time of " + slot_->path + ": " + system_->describe(result.error);
 }

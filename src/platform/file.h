@@ -22,8 +22,8 @@ struct FileSlot {
   std::string path;
   std::size_t nameStart = 0;  // where the entry's name begins in path
   std::int64_t size = -1;
-  // The file's modification time when its size was last asked.
-  std::int64_t modified = 0;
+  // The file's times when its size was last asked.
+  FileTimes times;
   // The run's image of the file, when its FileSystem holds images; owned
   // by the FileSystem.
   FileImage* image = nullptr;
@@ -95,14 +95,11 @@ class File {
   void cutTo(std::int64_t size);
   // Waits until what was written is on the disk.
   void sync();
-  // When the file was last modified, in nanoseconds of the system's clock;
-  // and the same set, as an undo puts it back.
-  std::int64_t modificationTime();
-  void setModificationTime(std::int64_t nanoseconds);
-  // The same for an undo: what the system refuses (a group member who does
-  // not own the file, a file system that keeps no times) is returned in
-  // words, not raised, for a time is no reason to leave a game half put back.
-  std::string putBackModificationTime(std::int64_t nanoseconds);
+  // Puts back both times, as an undo does: what the system refuses (a group
+  // member who does not own the file, a file system that keeps no times) is
+  // returned in words, not raised, for a time is no reason to leave a game
+  // half put back.
+  std::string putBackTimes(FileTimes times);
   // Closing can report a delayed write error, so callers close explicitly;
   // the destructor only cleans up after a failure.
   void close();
@@ -111,9 +108,9 @@ class File {
   std::string_view directory() const { return std::string_view(slot_->path).substr(0, slot_->nameStart); }
   std::string_view name() const { return std::string_view(slot_->path).substr(slot_->nameStart); }
   const FileSlot* slot() const { return slot_; }
-  // The time the file had when the run first opened it, before any change
+  // The times the file had when the run first opened it, before any change
   // of its own: asked once with its size.
-  std::int64_t modificationTimeAtFirstOpen() const { return slot_->modified; }
+  FileTimes timesAtFirstOpen() const { return slot_->times; }
   OpenAccess access() const { return access_; }
 
   // Refuses a negative position (failure 63), as every read and write does.

@@ -93,7 +93,7 @@ FileSystem::Directory& FileSystem::directoryOf(const std::string& directory) {
 FileSlot& FileSystem::slotOf(Directory& known, const std::string& directory, const std::string& entry) {
   auto found = known.slots.find(entry);
   if (found != known.slots.end()) return found->second;
-  FileSlot slot{directory + entry, directory.size(), -1};
+  FileSlot slot{directory + entry, directory.size(), -1, {}, nullptr};
   return known.slots.emplace(entry, std::move(slot)).first->second;
 }
 
@@ -138,7 +138,7 @@ std::optional<File> FileSystem::openOnDisk(FileSlot& slot, Create create) {
       throw RunFailure(failure::kAccessDenied, "cannot open " + path + ": " + std::string(refused));
     }
     slot.size = status.size;
-    slot.modified = status.modified;
+    slot.times = {status.accessed, status.modified};
   }
   return File(system_, descriptor, slot, granted, refusal, slot.size, observer_);
 }

@@ -42,9 +42,7 @@ class ForwardingSystemCalls : public SystemCalls {
   Result lockDirectory(const std::string& directory) override;
   Result unlock(int handle) override;
   Result modificationTime(const std::string& path) override { return next_->modificationTime(path); }
-  Result setModificationTime(int fd, std::int64_t nanoseconds) override {
-    return next_->setModificationTime(fd, nanoseconds);
-  }
+  Result setTimes(int fd, FileTimes times) override { return next_->setTimes(fd, times); }
   Result isSymbolicLink(const std::string& path) override { return next_->isSymbolicLink(path); }
   Result currentDirectory(std::string& path) override { return next_->currentDirectory(path); }
   std::string describe(int error) override { return next_->describe(error); }

@@ -41,6 +41,20 @@ std::int64_t nanosecondsOf(const timespec& time) {
   return static_cast<std::int64_t>(time.tv_sec) * 1000000000 + time.tv_nsec;
 }
 
+// Floor division: a time before the epoch still has nanoseconds in [0, 1e9).
+timespec timespecOf(std::int64_t nanoseconds) {
+  std::int64_t seconds = nanoseconds / 1000000000;
+  std::int64_t rest = nanoseconds % 1000000000;
+  if (rest < 0) {
+    rest += 1000000000;
+    --seconds;
+  }
+  timespec time{};
+  time.tv_sec = static_cast<time_t>(seconds);
+  time.tv_nsec = static_cast<long>(rest);
+  return time;
+}
+
 std::string directoryOrDot(const std::string& directory) { return directory.empty() ? "." : directory; }
 
 }  // namespace
@@ -57,7 +71,8 @@ SystemCalls::Result PosixSystemCalls::open(const std::string& path, OpenAccess a
 SystemCalls::Status PosixSystemCalls::status(int fd) {
   struct stat found{};
   if (::fstat(fd, &found) != 0) return {EntryKind::other, 0, lastError()};
-  return {kindOf(found.st_mode), static_cast<std::int64_t>(found.st_size), 0, nanosecondsOf(found.st_mtim)};
+  return {kindOf(found.st_mode), static_cast<std::int64_t>(found.st_size), 0, nanosecondsOf(found.st_mtim),
+          nanosecondsOf(found.st_atim)};
 }
 
 SystemCalls::Result PosixSystemCalls::readAt(int fd, std::uint8_t* buffer, std::size_t count,
@@ -169,21 +184,13 @@ SystemCalls::Result PosixSystemCalls::modificationTime(const std::string& path) 
   return success(nanosecondsOf(status.st_mtim));
 }
 
-SystemCalls::Result PosixSystemCalls::setModificationTime(int fd, std::int64_t nanoseconds) {
-  timespec times[2]{};
-  times[0].tv_nsec = UTIME_OMIT;  // the access time stays
-  // Floor division: a time before the epoch still has nanoseconds in [0, 1e9).
-  std::int64_t seconds = nanoseconds / 1000000000;
-  std::int64_t rest = nanoseconds % 1000000000;
-  if (rest < 0) {
-    rest += 1000000000;
-    --seconds;
-  }
-  times[1].tv_sec = static_cast<time_t>(seconds);
-  times[1].tv_nsec = static_cast<long>(rest);
-  if (::futimens(fd, times) != 0) return failureFromErrno();
+SystemCalls::Result PosixSystemCalls::setTimes(int fd, FileTimes times) {
+  const timespec both[2] = {timespecOf(times.accessed), timespecOf(times.modified)};
+  if (changeTimes(fd, both) != 0) return failureFromErrno();
   return success(0);
 }
+
+int PosixSystemCalls::changeTimes(int fd, const timespec (&times)[2]) { return ::futimens(fd, times); }
 
 SystemCalls::Result PosixSystemCalls::isSymbolicLink(const std::string& path) {
   struct stat status{};

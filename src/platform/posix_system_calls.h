@@ -1,5 +1,7 @@
 #pragma once
 
+#include <ctime>
+
 #include "platform/system_calls.h"
 
 namespace zorvik {
@@ -21,10 +23,15 @@ class PosixSystemCalls : public SystemCalls {
   Result lockDirectory(const std::string& directory) override;
   Result unlock(int handle) override;
   Result modificationTime(const std::string& path) override;
-  Result setModificationTime(int fd, std::int64_t nanoseconds) override;
+  Result setTimes(int fd, FileTimes times) override;
   Result isSymbolicLink(const std::string& path) override;
   Result currentDirectory(std::string& path) override;
   std::string describe(int error) override;
+
+ protected:
+  // The one call that changes a file's times, as futimens takes them: a
+  // test's double of a file system stands in for it here.
+  virtual int changeTimes(int fd, const timespec (&times)[2]);
 };
 
 }  // namespace zorvik

@@ -14,6 +14,16 @@ enum class OpenAccess { readWrite, writeOnly, readOnly };
 
 enum class EntryKind { file, directory, other };
 
+// A file's two times, in nanoseconds since the system's epoch. They are set
+// together, never one alone: some file systems (those built on libfuse 2)
+// silently drop a change that leaves one of them as it is.
+struct FileTimes {
+  std::int64_t accessed = 0;
+  std::int64_t modified = 0;
+
+  bool operator==(const FileTimes&) const = default;
+};
+
 // One thin wrapper per system call. Results carry an error code instead of
 // setting a global, and nothing above this seam sees errno. The codes are
 // errno values on every platform (another system translates its own), so one
@@ -32,8 +42,10 @@ class SystemCalls {
     EntryKind kind = EntryKind::file;
     std::int64_t size = 0;
     int error = 0;
-    // When the file was last modified, as modificationTime gives it.
+    // When the file was last modified, as modificationTime gives it, and
+    // last read.
     std::int64_t modified = 0;
+    std::int64_t accessed = 0;
     bool ok() const { return error == 0; }
   };
 
@@ -63,9 +75,9 @@ class SystemCalls {
   // When the entry at path was last modified, in nanoseconds since the
   // system's epoch (value).
   virtual Result modificationTime(const std::string& path) = 0;
-  // Sets the open file's modification time (nanoseconds as above; the
-  // system may round it to its own resolution).
-  virtual Result setModificationTime(int fd, std::int64_t nanoseconds) = 0;
+  // Sets both times of the open file (the system may round them to its own
+  // resolution).
+  virtual Result setTimes(int fd, FileTimes times) = 0;
   // Whether the entry at path is a symbolic link (or another kind of
   // reparse point) rather than the file itself: value 1 or 0.
   virtual Result isSymbolicLink(const std::string& path) = 0;

@@ -42,6 +42,15 @@ std::int64_t nanosecondsOf(const FILETIME& time) {
   return (static_cast<std::int64_t>(ticks) - kTicksFrom1601To1970) * 100;
 }
 
+// False for a time before 1601, which the system cannot hold.
+bool fileTimeOf(std::int64_t nanoseconds, FILETIME& time) {
+  std::int64_t since1970 = nanoseconds / 100 - (nanoseconds % 100 < 0 ? 1 : 0);
+  if (since1970 < -kTicksFrom1601To1970) return false;
+  auto ticks = static_cast<std::uint64_t>(since1970 + kTicksFrom1601To1970);
+  time = FILETIME{static_cast<DWORD>(ticks & 0xffffffffu), static_cast<DWORD>(ticks >> 32)};
+  return true;
+}
+
 bool isDirectory(const std::wstring& path) {
   DWORD attributes = GetFileAttributesW(path.c_str());
   return attributes != INVALID_FILE_ATTRIBUTES && (attributes & FILE_ATTRIBUTE_DIRECTORY) != 0;
@@ -118,9 +127,10 @@ SystemCalls::Status WindowsSystemCalls::status(int fd) {
   if (GetFileType(slot->handle) != FILE_TYPE_DISK) return {EntryKind::other, 0, 0};
   LARGE_INTEGER size{};
   if (!GetFileSizeEx(slot->handle, &size)) return {EntryKind::other, 0, lastError()};
+  FILETIME read{};
   FILETIME written{};
-  if (!GetFileTime(slot->handle, nullptr, nullptr, &written)) return {EntryKind::other, 0, lastError()};
-  return {EntryKind::file, size.QuadPart, 0, nanosecondsOf(written)};
+  if (!GetFileTime(slot->handle, nullptr, &read, &written)) return {EntryKind::other, 0, lastError()};
+  return {EntryKind::file, size.QuadPart, 0, nanosecondsOf(written), nanosecondsOf(read)};
 }
 
 // A transfer against the direction the descriptor was opened for fails with
@@ -268,14 +278,14 @@ SystemCalls::Result WindowsSystemCalls::modificationTime(const std::string& path
   return success(nanosecondsOf(data.ftLastWriteTime));
 }
 
-SystemCalls::Result WindowsSystemCalls::setModificationTime(int fd, std::int64_t nanoseconds) {
+SystemCalls::Result WindowsSystemCalls::setTimes(int fd, FileTimes times) {
   Slot* slot = slotOf(fd);
   if (slot == nullptr) return failure(EBADF);
-  std::int64_t since1970 = nanoseconds / 100 - (nanoseconds % 100 < 0 ? 1 : 0);
-  if (since1970 < -kTicksFrom1601To1970) return failure(EINVAL);  // before 1601
-  auto ticks = static_cast<std::uint64_t>(since1970 + kTicksFrom1601To1970);
-  FILETIME written{static_cast<DWORD>(ticks & 0xffffffffu), static_cast<DWORD>(ticks >> 32)};
-  if (!SetFileTime(slot->handle, nullptr, nullptr, &written)) return failure(lastError());
+  FILETIME read{};
+  FILETIME written{};
+  if (!fileTimeOf(times.accessed, read) || !fileTimeOf(times.modified, written)) return failure(EINVAL);
+  // Both given: a null pointer would leave that time as it is.
+  if (!SetFileTime(slot->handle, nullptr, &read, &written)) return failure(lastError());
   return success(0);
 }
 

@@ -30,7 +30,7 @@ class WindowsSystemCalls : public SystemCalls {
   Result lockDirectory(const std::string& directory) override;
   Result unlock(int handle) override;
   Result modificationTime(const std::string& path) override;
-  Result setModificationTime(int fd, std::int64_t nanoseconds) override;
+  Result setTimes(int fd, FileTimes times) override;
   Result isSymbolicLink(const std::string& path) override;
   Result currentDirectory(std::string& path) override;
   std::string describe(int error) override;

@@ -43,7 +43,10 @@ CrashingSystemCalls::Time CrashingSystemCalls::timeOf(const std::string& path) {
 void CrashingSystemCalls::putTime(const std::string& path, Time time) {
   Result opened = next().open(path, OpenAccess::readWrite, false);
   if (!opened.ok()) return;
-  next().setModificationTime(static_cast<int>(opened.value), time);
+  // The access time as it is: the model keeps modification times only.
+  auto descriptor = static_cast<int>(opened.value);
+  Status status = next().status(descriptor);
+  if (status.ok()) next().setTimes(descriptor, {status.accessed, time});
   next().close(static_cast<int>(opened.value));
 }
 
@@ -352,9 +355,9 @@ SystemCalls::Result CrashingSystemCalls::modificationTime(const std::string& pat
   return FaultInjectingSystemCalls::modificationTime(path);
 }
 
-SystemCalls::Result CrashingSystemCalls::setModificationTime(int fd, std::int64_t nanoseconds) {
+SystemCalls::Result CrashingSystemCalls::setTimes(int fd, FileTimes times) {
   if (dead()) return {0, EIO};
-  Result result = FaultInjectingSystemCalls::setModificationTime(fd, nanoseconds);
+  Result result = FaultInjectingSystemCalls::setTimes(fd, times);
   if (result.ok()) noteDataChange(fd, {DataChange::Kind::time, 0, {}, {}});
   return result;
 }

@@ -65,7 +65,7 @@ class CrashingSystemCalls : public FaultInjectingSystemCalls {
   Result lockDirectory(const std::string& directory) override;
   Result unlock(int handle) override;
   Result modificationTime(const std::string& path) override;
-  Result setModificationTime(int fd, std::int64_t nanoseconds) override;
+  Result setTimes(int fd, FileTimes times) override;
   Result isSymbolicLink(const std::string& path) override;
   Result currentDirectory(std::string& path) override;
 

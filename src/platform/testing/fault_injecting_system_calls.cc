@@ -173,9 +173,9 @@ SystemCalls::Result FaultInjectingSystemCalls::modificationTime(const std::strin
   return leave(ForwardingSystemCalls::modificationTime(real));
 }
 
-SystemCalls::Result FaultInjectingSystemCalls::setModificationTime(int fd, std::int64_t nanoseconds) {
-  if (int error = enter(Operation::setModificationTime, pathOf(fd))) return {0, error};
-  return leave(ForwardingSystemCalls::setModificationTime(fd, nanoseconds));
+SystemCalls::Result FaultInjectingSystemCalls::setTimes(int fd, FileTimes times) {
+  if (int error = enter(Operation::setTimes, pathOf(fd))) return {0, error};
+  return leave(ForwardingSystemCalls::setTimes(fd, times));
 }
 
 SystemCalls::Result FaultInjectingSystemCalls::isSymbolicLink(const std::string& path) {

@@ -11,7 +11,7 @@ namespace zorvik::testing {
 
 enum class Operation {
   list, open, status, read, write, truncate, sync, close, remove, rename, syncDirectory, lock, unlock,
-  modificationTime, currentDirectory, setModificationTime, isSymbolicLink
+  modificationTime, currentDirectory, setTimes, isSymbolicLink
 };
 
 // The operating system (the native one of the platform) with faults on demand, for tests: it can refuse rights
@@ -20,6 +20,8 @@ enum class Operation {
 class FaultInjectingSystemCalls : public ForwardingSystemCalls {
  public:
   FaultInjectingSystemCalls();
+  // Over another system than the platform's (a double of a file system).
+  explicit FaultInjectingSystemCalls(SystemCalls& next) : ForwardingSystemCalls(next) {}
 
   struct Call {
     Operation operation;
@@ -63,7 +65,7 @@ class FaultInjectingSystemCalls : public ForwardingSystemCalls {
   Result lockDirectory(const std::string& directory) override;
   Result unlock(int handle) override;
   Result modificationTime(const std::string& path) override;
-  Result setModificationTime(int fd, std::int64_t nanoseconds) override;
+  Result setTimes(int fd, FileTimes times) override;
   Result isSymbolicLink(const std::string& path) override;
   Result currentDirectory(std::string& path) override;
 
