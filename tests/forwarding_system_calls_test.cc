@@ -58,6 +58,9 @@ class ScriptSystemCalls : public SystemCalls {
     return note("setTimes " + std::to_string(fd) + " " + std::to_string(times.accessed) + " " +
                 std::to_string(times.modified));
   }
+  Result sameDirectory(const std::string& one, const std::string& other) override {
+    return note("sameDirectory " + one + " " + other);
+  }
   Result isSymbolicLink(const std::string& path) override { return note("isSymbolicLink " + path); }
   Result currentDirectory(std::string& path) override {
     path = "/here/";
@@ -101,13 +104,14 @@ TEST(ForwardingSystemCallsTest, PassesEveryCallOnAsItCame) {
   calls.unlock(lock);
   calls.modificationTime("/g/E");
   calls.isSymbolicLink("/g/F");
+  calls.sameDirectory("/g/", "");
   calls.currentDirectory(current);
 
   EXPECT_EQ(script.said, (std::vector<std::string>{
                              "open /g/A create", "status 10", "read 10 4@8", "write 10 3@9", "truncate 10 2",
                              "sync 10", "setTimes 10 45 123", "close 10", "remove /g/B", "rename /g/C /g/D",
                              "list /g/", "syncDirectory /g/", "lock /g/", "unlock 11", "modificationTime /g/E",
-                             "isSymbolicLink /g/F", "currentDirectory"}));
+                             "isSymbolicLink /g/F", "sameDirectory /g/ ", "currentDirectory"}));
   EXPECT_EQ(names, std::vector<std::string>{"A"});
   EXPECT_EQ(current, "/here/");
   EXPECT_EQ(calls.describe(EIO), "error " + std::to_string(EIO));

@@ -183,11 +183,18 @@ TEST_F(HullLookupTest, CurrentDirectoryCopyIsFoundIgnoringLetterCase) {
   EXPECT_EQ(namesIn(currentDirectory), std::vector<std::string>{"hullspec.dat"}) << "no upper-case copy is made beside it";
 }
 
+// The deletion is made at the commit, and fails there; until then the
+// lookup sees the copy as gone.
 TEST_F(HullLookupTest, FailedDeleteOfTheGameCopyEndsTheRun) {
   writeGameCopy(patternBytes(5, 0x01));
   system.failOn(Operation::remove, "HULLSPEC.DAT", EACCES);
 
-  EXPECT_EQ(hostfiles::failureNumberOf([&] { lookUp(1); }), 75);
+  EXPECT_EQ(hostfiles::failureNumberOf([&] {
+              lookUp(1);
+              EXPECT_FALSE(context().game.openExisting("HULLSPEC.DAT"));
+              commit();
+            }),
+            75);
 }
 
 class HullLookupTurnTest : public HullLookupTest {};

@@ -204,10 +204,10 @@ TEST_F(JournalEdgeTest, FailedSyncAfterTheJournalIsGoneIsAWarningOnly) {
 // covers: the next run undoes nothing, keeps the journal, and names the file.
 // Bytes decide, never times: a touch changes nothing.
 TEST_F(JournalEdgeTest, RecoveryRefusesFilesChangedSinceTheCutOffRun) {
-  // Cut off after the journal's last sync: every file written before is
-  // settled in it.
-  std::size_t lastJournalSync = lastCall(Operation::sync, "ZORVIK.JN~");
-  ASSERT_NE(lastJournalSync, 0u);
+  // Cut off once the journal is whole under its name, before the commit
+  // changes a file.
+  std::size_t journalNamed = lastCall(Operation::rename, "ZORVIK.JN~");
+  ASSERT_NE(journalNamed, 0u);
   struct Change {
     const char* label;
     std::string path;
@@ -248,7 +248,7 @@ TEST_F(JournalEdgeTest, RecoveryRefusesFilesChangedSinceTheCutOffRun) {
     fs::create_directory(gameDirectory);
     fs::create_directory(currentDirectory);
     writeBusyGame(game, currentDirectory);
-    CrashingSystemCalls crashing(lastJournalSync, CrashingSystemCalls::kStopDead);
+    CrashingSystemCalls crashing(journalNamed, CrashingSystemCalls::kStopDead);
     turnThrough(crashing);
     ASSERT_TRUE(crashing.crashed());
     ASSERT_TRUE(exists("ZORVIK.JNL"));
@@ -326,7 +326,7 @@ class TimeRefusingSystemCalls : public FaultInjectingSystemCalls {
 };
 
 TEST_F(JournalEdgeTest, TimesThatCannotBeSetNeverLeaveTheGameStuck) {
-  std::size_t lastJournalSync = lastCall(Operation::sync, "ZORVIK.JN~");
+  std::size_t journalNamed = lastCall(Operation::rename, "ZORVIK.JN~");
   const DirectoryBytes before = both();
   for (bool ignores : {false, true}) {
     for (bool killed : {false, true}) {
@@ -339,7 +339,7 @@ TEST_F(JournalEdgeTest, TimesThatCannotBeSetNeverLeaveTheGameStuck) {
       TimeRefusingSystemCalls times(ignores);
       Outcome undone;
       if (killed) {
-        CrashingSystemCalls crashing(lastJournalSync, CrashingSystemCalls::kStopDead);
+        CrashingSystemCalls crashing(journalNamed, CrashingSystemCalls::kStopDead);
         turnThrough(crashing);
         ASSERT_TRUE(exists("ZORVIK.JNL"));
         // The next run puts the game back, then plays its turn.
@@ -364,33 +364,82 @@ TEST_F(JournalEdgeTest, TimesThatCannotBeSetNeverLeaveTheGameStuck) {
 }
 
 // A read of the bytes to keep that fails while the commit's batch is staged
-// leaves no half entry: the undo's mark behind it stays readable, so that a
-// cut-off undo is known as one.
-TEST_F(JournalEdgeTest, FailedReadWhileStagingLeavesTheUndosMarkReadable) {
+// comes before the journal is whole, the removal of the short HULLSPEC.DAT
+// included: nothing changed, no journal, nothing to put back.
+TEST_F(JournalEdgeTest, FailedReadWhileStagingChangesNothing) {
   writeBusyGame(game, currentDirectory);
+  const DirectoryBytes before = both();
   FaultInjectingSystemCalls failing;
-  failing.failOn(Operation::read, "PDATA.HST", EIO, 2);     // the journal's copy, after the image's read
-  failing.failOn(Operation::write, "HULLSPEC.DAT", EIO, 1);  // the undo puts back the removed copy
+  failing.failOn(Operation::read, "PDATA.HST", EIO, 2);  // the journal's copy, after the image's read
   Outcome failed = turnThrough(failing);
   ASSERT_NE(failed.console.find(" Error nr.  57 "), std::string::npos) << failed.diagnostics;
-  ASSERT_TRUE(exists("ZORVIK.JNL")) << failed.diagnostics;
+  EXPECT_EQ(differences(both(), before), "") << failed.diagnostics;
+  EXPECT_EQ(failing.count(Operation::remove, "HULLSPEC.DAT"), 0);
+}
 
-  FaultInjectingSystemCalls clean;
-  FileSystem files(clean);
-  std::optional<File> journal = files.openEntry(gameDirectory, "ZORVIK.JNL", /*create=*/false);
-  ASSERT_TRUE(journal);
-  journal::JournalContents contents = journal::readJournal(*journal);
-  journal->close();
-  ASSERT_FALSE(contents.entries.empty());
-  EXPECT_EQ(contents.entries.back().kind, journal::Kind::undoing);
-  EXPECT_FALSE(contents.tornTail);
+// The turn's deletions and renames are made at its commit, after the
+// journal that names them is whole: a failure before that leaves the
+// damaged data file where it was and the short HULLSPEC.DAT in place, and
+// the console as it always was.
+TEST_F(JournalEdgeTest, RemovalsAndRenamesWaitForTheWholeJournal) {
+  struct Case {
+    const char* label;
+    std::function<void()> write;
+    std::string consoleEnd;
+  };
+  const std::vector<Case> cases = {
+      {"a damaged data file",
+       [&] {
+         game.writeAll();
+         gamekit::writeBytes(pathOf("ZORVIK.DAT"), patternBytes(9000, 7));
+       },
+       " RED!\n Your data file is bad. :(\n Error nr.  61 \n"},
+      {"a short HULLSPEC.DAT", [&] { writeBusyGame(game, currentDirectory); }, " Error nr.  61 \n"},
+  };
+  for (const Case& c : cases) {
+    SCOPED_TRACE(c.label);
+    fs::remove_all(gameDirectory);
+    fs::create_directory(gameDirectory);
+    c.write();
+    const DirectoryBytes before = both();
+    FaultInjectingSystemCalls failing;
+    failing.failOn(Operation::write, "ZORVIK.JN~", ENOSPC);
+    Outcome failed = turnThrough(failing);
+    EXPECT_TRUE(failed.console.ends_with(c.consoleEnd)) << failed.console;
+    EXPECT_EQ(differences(both(), before), "") << failed.diagnostics;
+    EXPECT_EQ(failing.count(Operation::rename, "ZORVIK.DAT") + failing.count(Operation::remove, "HULLSPEC.DAT"), 0);
+  }
+}
+
+// A game named by the path of the current directory is the same directory
+// as the current one: its short HULLSPEC.DAT, deleted at the commit, is gone
+// for the fallback's lookup at once, and the turn is the one that naming it
+// "" plays.
+TEST_F(JournalEdgeTest, GameNamedByThePathOfTheCurrentDirectoryIsOneDirectory) {
+  writeBusyGame(game, currentDirectory);
+  const std::string copy = folder("copy");
+  fs::copy(gameDirectory, copy, fs::copy_options::recursive);
+  system.setCurrentDirectory(gameDirectory);
+  std::map<std::string, std::string> consoles;
+  std::map<std::string, std::map<std::string, Bytes>> games;
+  for (const std::string& tail : {std::string(), gameDirectory}) {
+    fs::remove_all(gameDirectory);
+    fs::copy(copy, gameDirectory, fs::copy_options::recursive);
+    random.draws.assign(std::begin(kBusyDraws), std::end(kBusyDraws));
+    consoles[tail] = runTurnWithTail(tail);
+    games[tail] = snapshotOf(gameDirectory);
+    ASSERT_TRUE(games[tail].contains(inRunsCase("HULLSPEC.DAT"))) << "an empty one made in place of the short one";
+    EXPECT_EQ(games[tail][inRunsCase("HULLSPEC.DAT")].size(), 0u);
+  }
+  EXPECT_EQ(consoles[gameDirectory], consoles[""]);
+  EXPECT_EQ(games[gameDirectory], games[""]);
 }
 
 // The journal hears of every file the run creates, whichever way it is made.
 TEST(FileSystemObserverTest, OpenEntryThatCreatesTellsTheObserver) {
   struct Heard : ChangeObserver {
     std::vector<std::string> created;
-    void beforeCommit(std::span<const PlannedChange>) override {}
+    void beforeCommit(std::span<const PlannedChange>, std::span<const PlannedEntryChange>) override {}
     void beforeWrite(File&, std::int64_t, std::size_t) override {}
     void beforeCut(File&, std::int64_t) override {}
     void beforeCreate(const std::string&, const std::string& entry) override { created.push_back(entry); }

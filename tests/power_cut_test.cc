@@ -309,11 +309,13 @@ TEST_F(PowerCutTest, NoticesJournalSyncsGoneMissing) {
       syncs.push_back(n + 1);
     }
   }
-  ASSERT_GE(syncs.size(), 2u);
+  // One sync of the journal, before its name: a turn writes it once.
+  ASSERT_GE(syncs.size(), 1u);
   const std::size_t calls = counting.calls().size();
   const std::vector<std::size_t> first(syncs.begin(), syncs.begin() + 1);
   const std::vector<std::size_t> later(syncs.begin() + 1, syncs.end());
   for (const auto& dropped : {first, later}) {
+    if (dropped.empty()) continue;
     bool noticed = false;
     for (std::size_t k = dropped.front(); k < calls && !noticed; ++k) {
       for (Survival survival : {CrashingSystemCalls::kLoseUnsynced, Survival{Data::subset, Entries::all, k}}) {

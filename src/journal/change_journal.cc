@@ -267,8 +267,38 @@ void ChangeJournal::flush() {
   files_.syncDirectory(gameDirectory_);
 }
 
-void ChangeJournal::beforeCommit(std::span<const PlannedChange> changes) {
+void ChangeJournal::keepRemoved(Place place, const std::string& entry, File& file) {
+  Key key = keyOf(place, entry);
+  Original& first = original(key, &file);
+  keep(key, first, 0, first.size, file);
+  Entry removed;
+  removed.kind = Kind::removed;
+  removed.place = place;
+  removed.name = key.second;
+  stage(removed);
+}
+
+void ChangeJournal::beforeCommit(std::span<const PlannedChange> changes, std::span<const PlannedEntryChange> entries) {
   settleAll();
+  // Removals and renames first, as the commit makes them: a file made again
+  // under a removed name is then known as the one removed.
+  for (const PlannedEntryChange& change : entries) {
+    Place place = placeOf(change.directory);
+    if (change.kind == PlannedEntryChange::Kind::remove) {
+      keepRemoved(place, change.entry, *change.file);
+      continue;
+    }
+    Key from = keyOf(place, change.entry);
+    original(from, change.file);
+    // A target that is there is replaced: it is kept as if removed.
+    if (change.replaced != nullptr) keepRemoved(place, change.newEntry, *change.replaced);
+    Entry renamed;
+    renamed.kind = Kind::renamed;
+    renamed.place = place;
+    renamed.name = from.second;
+    renamed.newName = keyOf(place, change.newEntry).second;
+    stage(renamed);
+  }
   for (const PlannedChange& change : changes) {
     File& file = *change.file;
     // Its first write fails on its rights, before anything changes.

@@ -31,13 +31,16 @@ namespace zorvik {
 //      it covers, then the header that counts it is written, to reach the
 //      disk with the next sync: a counted entry is whole, or the journal is
 //      damaged;
-//   3. the files a turn creates are recorded as empty; everything the turn
-//      writes goes in one batch before its commit (beforeCommit): the
-//      original bytes of every range, the checksum of every piece of new
-//      bytes and the size each file is left with. A recovery so tells, by
-//      content, the run's bytes from the game's and from anyone else's;
-//   4. the commit writes and syncs each file in turn, then the directories
-//      are synced, and only then is the journal removed.
+//   3. a turn writes its journal in one batch before its commit
+//      (beforeCommit): every file it removes or renames with all its bytes
+//      (a rename's target too), the files it creates as empty, the original
+//      bytes of every range it writes, the checksum of every piece of new
+//      bytes and the size each file is left with, and each file's times as
+//      first found. A recovery so tells, by content, the run's bytes from the
+//      game's and from anyone else's;
+//   4. the commit removes and renames, writes and syncs each file in turn,
+//      then the directories are synced, and only then is the journal
+//      removed.
 class ChangeJournal : public ChangeObserver {
  public:
   // files is the journal's own access to the disk, which it is not told of;
@@ -50,7 +53,7 @@ class ChangeJournal : public ChangeObserver {
   // The run's two directories; no change may come before them.
   void begin(std::string gameDirectory, std::string currentDirectory);
 
-  void beforeCommit(std::span<const PlannedChange> changes) override;
+  void beforeCommit(std::span<const PlannedChange> changes, std::span<const PlannedEntryChange> entries) override;
   void beforeWrite(File& file, std::int64_t offset, std::size_t length) override;
   void beforeCut(File& file, std::int64_t size) override;
   void beforeCreate(const std::string& directory, const std::string& entry) override;
@@ -99,6 +102,9 @@ class ChangeJournal : public ChangeObserver {
   // time; a small file is kept whole. open is the file when the caller has
   // it open.
   Original& original(const Key& key, File* open);
+  // A file the commit removes or replaces by a rename, open as file: its
+  // first state and all its bytes, then its removal.
+  void keepRemoved(journal::Place place, const std::string& entry, File& file);
   // A file the commit creates, staged as made (empty) without a batch.
   Original& made(const Key& key);
   // The file as first touched, if it has been; asked at every write. Where

@@ -27,6 +27,10 @@ struct FileSlot {
   // The run's image of the file, when its FileSystem holds images; owned
   // by the FileSystem.
   FileImage* image = nullptr;
+  // What the commit will do to the entry, made so far only in the run's
+  // view: removed (a lookup finds nothing), or the target of a rename.
+  enum class Pending { none, removed, renamedHere };
+  Pending pending = Pending::none;
 };
 
 // What a commit is about to do to one file: cut it to keptEnd when that is
@@ -40,14 +44,28 @@ struct PlannedChange {
   std::int64_t finalSize = 0;
 };
 
+// What a commit is about to do to a directory entry, before it writes any
+// file: remove it, or rename it to newEntry, replacing the file of that
+// name if there is one.
+struct PlannedEntryChange {
+  enum class Kind { remove, rename };
+  Kind kind = Kind::remove;
+  std::string directory;
+  std::string entry;
+  std::string newEntry;
+  File* file = nullptr;      // the entry's file, open: its bytes and times as first found
+  File* replaced = nullptr;  // a rename's target, open, when there is one
+};
+
 // Told of every change to a file before it is made, so that a journal can
 // keep what it takes to undo it. It may raise a RunFailure to stop the change.
 class ChangeObserver {
  public:
   virtual ~ChangeObserver() = default;
-  // Before a commit: every change it will make, all at once; the single
-  // writes and cuts are told as well when they come.
-  virtual void beforeCommit(std::span<const PlannedChange> changes) = 0;
+  // Before a commit: every change it will make, all at once, the entries it
+  // removes and renames first; the single writes and cuts are told as well
+  // when they come.
+  virtual void beforeCommit(std::span<const PlannedChange> changes, std::span<const PlannedEntryChange> entries) = 0;
   virtual void beforeWrite(File& file, std::int64_t offset, std::size_t length) = 0;
   virtual void beforeCut(File& file, std::int64_t size) = 0;
   // Entries are names as they stand (or will stand) in directory.

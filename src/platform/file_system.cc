@@ -2,6 +2,7 @@
 
 #include <algorithm>
 #include <cerrno>
+#include <stdexcept>
 #include <utility>
 
 #include "platform/failure_numbers.h"
@@ -28,7 +29,12 @@ void FileSystem::commitImages() {
   for (const auto& image : images_) {
     if (image->changed()) changes.push_back(image->plan());
   }
-  if (observer_ != nullptr && !changes.empty()) observer_->beforeCommit(changes);
+  std::vector<PlannedEntryChange> entries;
+  for (const PlannedEntry& planned : plannedEntries_) entries.push_back(planned.change);
+  if (observer_ != nullptr && (!changes.empty() || !entries.empty())) observer_->beforeCommit(changes, entries);
+  // The entries first: a file that the run made again under a name it
+  // removed is created once the old one is gone.
+  makePlannedEntries();
   // In the order of first use, each file on the disk before the next is
   // written: a file used first is written first (the outbox's texts before
   // the index that points at them).
@@ -37,7 +43,13 @@ void FileSystem::commitImages() {
     image->commit();
   }
   for (auto& [path, known] : directories_) {
-    for (auto& [entry, slot] : known.slots) slot.image = nullptr;
+    for (auto& [entry, slot] : known.slots) {
+      slot.image = nullptr;
+      if (slot.pending != FileSlot::Pending::none) {
+        slot.pending = FileSlot::Pending::none;
+        slot.size = -1;
+      }
+    }
   }
   std::vector<std::unique_ptr<FileImage>> closing = std::move(images_);
   images_.clear();
@@ -49,10 +61,113 @@ void FileSystem::releaseImages() noexcept {
     for (auto& [entry, slot] : known.slots) {
       slot.image = nullptr;
       slot.size = -1;
+      slot.pending = FileSlot::Pending::none;
     }
   }
   for (const auto& image : images_) image->release();
   images_.clear();
+  forgetPlannedEntries();
+}
+
+void FileSystem::makePlannedEntries() {
+  for (PlannedEntry& planned : plannedEntries_) {
+    const PlannedEntryChange& change = planned.change;
+    // Closed first: Windows removes and renames no file that is held open.
+    planned.file->close();
+    if (planned.replaced) planned.replaced->close();
+    std::string path = change.directory + change.entry;
+    if (change.kind == PlannedEntryChange::Kind::remove) {
+      SystemCalls::Result removed = system_.remove(path);
+      if (!removed.ok() && removed.error != ENOENT) {
+        throw RunFailure(failure::numberForErrno(removed.error), "cannot delete " + path + ": " +
+                                                                      system_.describe(removed.error));
+      }
+      continue;
+    }
+    std::string target = change.directory + change.newEntry;
+    SystemCalls::Result renamed = system_.rename(path, target);
+    if (!renamed.ok()) {
+      throw RunFailure(failure::numberForErrno(renamed.error),
+                       "cannot rename " + path + " to " + target + ": " + system_.describe(renamed.error));
+    }
+  }
+  plannedEntries_.clear();
+}
+
+void FileSystem::forgetPlannedEntries() noexcept {
+  for (PlannedEntry& planned : plannedEntries_) {
+    planned.file->release();
+    if (planned.replaced) planned.replaced->release();
+  }
+  plannedEntries_.clear();
+}
+
+std::unique_ptr<FileImage> FileSystem::holdForCommit(Directory& known, const std::string& directory,
+                                                     const std::string& entry) {
+  FileSlot& slot = slotOf(known, directory, entry);
+  if (slot.image != nullptr) {
+    FileImage* image = std::exchange(slot.image, nullptr);
+    auto held = std::find_if(images_.begin(), images_.end(), [&](const auto& kept) { return kept.get() == image; });
+    std::unique_ptr<FileImage> owned = std::move(*held);
+    images_.erase(held);
+    if (!owned->toCreate()) return owned;
+    owned->release();  // made by this run, not yet on the disk: gone without a trace
+    return nullptr;
+  }
+  if (slot.pending != FileSlot::Pending::none) return nullptr;
+  std::optional<File> file = openOnDisk(slot, Create::no);
+  if (!file) return nullptr;
+  return std::make_unique<FileImage>(std::move(*file));
+}
+
+bool FileSystem::planRemoval(const std::string& directory, const std::string& entry) {
+  Directory& known = directoryOf(directory);
+  FileSlot& slot = slotOf(known, directory, entry);
+  if (slot.pending == FileSlot::Pending::renamedHere) {
+    throw std::logic_error("a removal of " + slot.path + ", which the turn renames a file to");
+  }
+  bool onlyMade = slot.image != nullptr && slot.image->toCreate();
+  std::unique_ptr<FileImage> file = holdForCommit(known, directory, entry);
+  if (!file) {
+    if (onlyMade) noteRemoved(directory, entry);
+    return onlyMade;
+  }
+  PlannedEntry planned;
+  planned.file = std::move(file);
+  planned.change = {PlannedEntryChange::Kind::remove, directory, entry, {}, &planned.file->disk(), nullptr};
+  plannedEntries_.push_back(std::move(planned));
+  slot.pending = FileSlot::Pending::removed;
+  noteRemoved(directory, entry);
+  return true;
+}
+
+void FileSystem::planRename(const std::string& directory, const std::string& fromEntry, const std::string& toEntry) {
+  Directory& known = directoryOf(directory);
+  FileSlot& from = slotOf(known, directory, fromEntry);
+  FileSlot& to = slotOf(known, directory, toEntry);
+  // What the run wrote to it would have to reach the disk first: no rule
+  // renames such a file.
+  if ((from.image != nullptr && from.image->changed()) || from.pending == FileSlot::Pending::renamedHere ||
+      to.pending == FileSlot::Pending::renamedHere) {
+    throw std::logic_error("a rename of " + from.path + " that the turn cannot hold to its commit");
+  }
+  std::unique_ptr<FileImage> file = holdForCommit(known, directory, fromEntry);
+  if (!file) {
+    throw RunFailure(failure::numberForErrno(ENOENT), "cannot rename " + directory + fromEntry + " to " + directory +
+                                                          toEntry + ": " + system_.describe(ENOENT));
+  }
+  PlannedEntry planned;
+  planned.file = std::move(file);
+  // A file there is replaced; one the run only made is gone without a trace.
+  planned.replaced = holdForCommit(known, directory, toEntry);
+  planned.change = {PlannedEntryChange::Kind::rename, directory,           fromEntry, toEntry, &planned.file->disk(),
+                    planned.replaced ? &planned.replaced->disk() : nullptr};
+  plannedEntries_.push_back(std::move(planned));
+  from.pending = FileSlot::Pending::removed;
+  to.pending = FileSlot::Pending::renamedHere;
+  noteRemoved(directory, fromEntry);
+  noteRemoved(directory, toEntry);
+  noteCreated(directory, toEntry);
 }
 
 void FileSystem::create(FileImage& image) {
@@ -93,12 +208,16 @@ FileSystem::Directory& FileSystem::directoryOf(const std::string& directory) {
 FileSlot& FileSystem::slotOf(Directory& known, const std::string& directory, const std::string& entry) {
   auto found = known.slots.find(entry);
   if (found != known.slots.end()) return found->second;
-  FileSlot slot{directory + entry, directory.size(), -1, {}, nullptr};
+  FileSlot slot{directory + entry, directory.size(), -1, {}, nullptr, FileSlot::Pending::none};
   return known.slots.emplace(entry, std::move(slot)).first->second;
 }
 
 std::optional<File> FileSystem::openSlot(FileSlot& slot, Create create) {
   if (slot.image != nullptr) return File(*slot.image);
+  if (slot.pending == FileSlot::Pending::removed && create == Create::no) return std::nullopt;
+  if (slot.pending != FileSlot::Pending::none) {
+    throw std::logic_error("an open of " + slot.path + ", which the turn removes or renames a file to at its commit");
+  }
   std::optional<File> file = openOnDisk(slot, create);
   if (!file || writes_ == Writes::direct) return file;
   images_.push_back(std::make_unique<FileImage>(std::move(*file)));
@@ -220,6 +339,7 @@ void FileSystem::remove(const std::string& directory, const std::string& entry) 
 }
 
 bool FileSystem::removeIfPresent(const std::string& directory, const std::string& entry) {
+  if (writes_ == Writes::heldToCommit) return planRemoval(directory, entry);
   std::string path = directory + entry;
   // Made by this run, not yet on the disk: gone without a trace.
   if (settleImage(directory, entry, Pending::drop)) {
@@ -237,6 +357,10 @@ bool FileSystem::removeIfPresent(const std::string& directory, const std::string
 }
 
 void FileSystem::rename(const std::string& directory, const std::string& fromEntry, const std::string& toEntry) {
+  if (writes_ == Writes::heldToCommit) {
+    planRename(directory, fromEntry, toEntry);
+    return;
+  }
   settleImage(directory, fromEntry, Pending::keep);
   settleImage(directory, toEntry, Pending::drop);
   if (observer_ != nullptr) observer_->beforeRename(directory, fromEntry, toEntry);
@@ -246,6 +370,8 @@ void FileSystem::rename(const std::string& directory, const std::string& fromEnt
 
 bool FileSystem::renameIfPresent(const std::string& directory, const std::string& fromEntry,
                                  const std::string& toEntry) {
+  // An undo's: it writes directly.
+  if (writes_ == Writes::heldToCommit) throw std::logic_error("a rename of a file that may be missing, held to a commit");
   settleImage(directory, fromEntry, Pending::keep);
   settleImage(directory, toEntry, Pending::drop);
   if (observer_ != nullptr) observer_->beforeRename(directory, fromEntry, toEntry);
@@ -330,6 +456,12 @@ std::string FileSystem::currentDirectory() {
                      "cannot tell the current directory: " + system_.describe(found.error));
   }
   return path;
+}
+
+bool FileSystem::isCurrentDirectory(const std::string& directory) {
+  if (directory.empty()) return true;
+  SystemCalls::Result same = system_.sameDirectory(directory, "");
+  return same.ok() && same.value == 1;
 }
 
 void FileSystem::noteCreated(const std::string& directory, const std::string& entry) {

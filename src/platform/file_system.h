@@ -43,8 +43,12 @@ class FileSystem {
   FileSystem& operator=(const FileSystem&) = delete;
   ~FileSystem();
 
-  // With held writes: puts every image's changes on the disk, in the order
-  // the files were first used, and closes them all. Later opens start anew.
+  // With held writes: makes the removals and renames of the run, then puts
+  // every image's changes on the disk, in the order the files were first
+  // used, and closes them all. Later opens start anew. With held writes a
+  // removal or rename is made in the run's view at once (the name is
+  // missing for every later lookup) and on the disk only here, after the
+  // observer has heard of everything the commit will do.
   void commitImages();
   // Closes every image without a word, dropping what was not committed:
   // after a failure, before the turn is put back.
@@ -81,6 +85,9 @@ class FileSystem {
   void syncDirectory(const std::string& directory);
   // The absolute path of the current directory, ending in a separator.
   std::string currentDirectory();
+  // Whether directory is the current directory under another name; one
+  // that cannot be looked at is not.
+  bool isCurrentDirectory(const std::string& directory);
 
  private:
   // What is known of one directory: its listing once made, a slot for every
@@ -114,12 +121,27 @@ class FileSystem {
   bool settleImage(const std::string& directory, const std::string& entry, Pending pending);
   // Creates the file of an image the run found missing.
   void create(FileImage& image);
+  // With held writes: the file an entry names, held for the commit: its
+  // image taken from the run's view, else opened; nothing when it is not
+  // there (or only an image of the run's, dropped).
+  std::unique_ptr<FileImage> holdForCommit(Directory& known, const std::string& directory, const std::string& entry);
+  bool planRemoval(const std::string& directory, const std::string& entry);
+  void planRename(const std::string& directory, const std::string& fromEntry, const std::string& toEntry);
+  void makePlannedEntries();
+  void forgetPlannedEntries() noexcept;
 
   SystemCalls& system_;
   ChangeObserver* observer_;
   Writes writes_;
   // In the order of first use.
   std::vector<std::unique_ptr<FileImage>> images_;
+  // A removal or rename of the run's, made at the commit, in order.
+  struct PlannedEntry {
+    PlannedEntryChange change;  // points into the two below
+    std::unique_ptr<FileImage> file;
+    std::unique_ptr<FileImage> replaced;
+  };
+  std::vector<PlannedEntry> plannedEntries_;
   std::unordered_map<std::string, Directory> directories_;
   // A turn opens thousands of files in one directory: the last one asked for
   // is found without hashing its path again (map entries never move).

@@ -43,6 +43,9 @@ class ForwardingSystemCalls : public SystemCalls {
   Result unlock(int handle) override;
   Result modificationTime(const std::string& path) override { return next_->modificationTime(path); }
   Result setTimes(int fd, FileTimes times) override { return next_->setTimes(fd, times); }
+  Result sameDirectory(const std::string& one, const std::string& other) override {
+    return next_->sameDirectory(one, other);
+  }
   Result isSymbolicLink(const std::string& path) override { return next_->isSymbolicLink(path); }
   Result currentDirectory(std::string& path) override { return next_->currentDirectory(path); }
   std::string describe(int error) override { return next_->describe(error); }

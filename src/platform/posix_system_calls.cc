@@ -192,6 +192,15 @@ SystemCalls::Result PosixSystemCalls::setTimes(int fd, FileTimes times) {
 
 int PosixSystemCalls::changeTimes(int fd, const timespec (&times)[2]) { return ::futimens(fd, times); }
 
+SystemCalls::Result PosixSystemCalls::sameDirectory(const std::string& one, const std::string& other) {
+  struct stat first{};
+  struct stat second{};
+  if (::stat(directoryOrDot(one).c_str(), &first) != 0 || ::stat(directoryOrDot(other).c_str(), &second) != 0) {
+    return failureFromErrno();
+  }
+  return success(first.st_dev == second.st_dev && first.st_ino == second.st_ino ? 1 : 0);
+}
+
 SystemCalls::Result PosixSystemCalls::isSymbolicLink(const std::string& path) {
   struct stat status{};
   if (::lstat(path.c_str(), &status) != 0) return failureFromErrno();

@@ -78,6 +78,9 @@ class SystemCalls {
   // Sets both times of the open file (the system may round them to its own
   // resolution).
   virtual Result setTimes(int fd, FileTimes times) = 0;
+  // Whether two paths of directories ("" is the current one) name the same
+  // directory: value 1 or 0.
+  virtual Result sameDirectory(const std::string& one, const std::string& other) = 0;
   // Whether the entry at path is a symbolic link (or another kind of
   // reparse point) rather than the file itself: value 1 or 0.
   virtual Result isSymbolicLink(const std::string& path) = 0;

@@ -289,6 +289,26 @@ SystemCalls::Result WindowsSystemCalls::setTimes(int fd, FileTimes times) {
   return success(0);
 }
 
+SystemCalls::Result WindowsSystemCalls::sameDirectory(const std::string& one, const std::string& other) {
+  BY_HANDLE_FILE_INFORMATION found[2]{};
+  const std::string* paths[2] = {&one, &other};
+  for (int k = 0; k < 2; ++k) {
+    std::wstring wide;
+    if (int error = widePath(paths[k]->empty() ? std::string(".") : *paths[k], wide)) return failure(error);
+    // A directory opens only with backup semantics; nothing is read.
+    HANDLE handle = CreateFileW(wide.c_str(), 0, FILE_SHARE_READ | FILE_SHARE_WRITE | FILE_SHARE_DELETE, nullptr,
+                                OPEN_EXISTING, FILE_FLAG_BACKUP_SEMANTICS, nullptr);
+    if (handle == INVALID_HANDLE_VALUE) return failure(lastError());
+    BOOL got = GetFileInformationByHandle(handle, &found[k]);
+    int error = got ? 0 : lastError();
+    CloseHandle(handle);
+    if (error != 0) return failure(error);
+  }
+  bool same = found[0].dwVolumeSerialNumber == found[1].dwVolumeSerialNumber &&
+              found[0].nFileIndexHigh == found[1].nFileIndexHigh && found[0].nFileIndexLow == found[1].nFileIndexLow;
+  return success(same ? 1 : 0);
+}
+
 SystemCalls::Result WindowsSystemCalls::isSymbolicLink(const std::string& path) {
   std::wstring wide;
   if (int error = widePath(path, wide)) return failure(error);

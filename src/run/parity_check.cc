@@ -61,8 +61,8 @@ ParityStop checkParity(RunContext& run) {
     run.console.print(" Your data file is bad. :(");
     run.console.endLine();
   }
+  // Made at the commit; the line end that follows it is the driver's.
   moveAside(run.game, std::string(data.name()));
-  run.console.endLine();
   return ParityStop::movedAside;
 }
 

@@ -132,6 +132,10 @@ TurnOutcome runTurn(PlatformServices& services, std::string_view tail, const Tur
     }
     run.game = gameFolder(run.files, formGameDirectory(tail));
     lock.emplace(services.system, run.game.path());
+    // A game in the current directory, named by its path, is one directory
+    // under one name: the fallback to the current directory sees a file the
+    // turn removed there as gone, though the removal waits for the commit.
+    if (run.files.isCurrentDirectory(run.game.path())) run.current = Folder(run.files, run.game.path());
     // A file system of its own: what the undo puts back (times included)
     // must not stay behind as what the journal takes for a first open.
     FileSystem recoveryFiles(services.system);
@@ -163,7 +167,7 @@ TurnOutcome runTurn(PlatformServices& services, std::string_view tail, const Tur
       services.diagnostics.write(warning);
       services.diagnostics.write("\n");
     }
-    if (passed) run.console.endLine();
+    if (passed || outcome.parityStop == ParityStop::movedAside) run.console.endLine();
     outcome.end = passed ? TurnEnd::completed : TurnEnd::stoppedAtParity;
     outcome.journalStage = journal.stage();
     outcome.actions = run.journal.actionCount;

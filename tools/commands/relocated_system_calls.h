@@ -61,6 +61,11 @@ class RelocatedSystemCalls : public ForwardingSystemCalls {
     std::optional<std::string> moved = inside(path);
     return moved ? ForwardingSystemCalls::isSymbolicLink(*moved) : refused();
   }
+  Result sameDirectory(const std::string& one, const std::string& other) override {
+    std::optional<std::string> movedOne = inside(one);
+    std::optional<std::string> movedOther = inside(other);
+    return movedOne && movedOther ? ForwardingSystemCalls::sameDirectory(*movedOne, *movedOther) : refused();
+  }
   Result currentDirectory(std::string& path) override {
     path = current_;
     return {0, 0};

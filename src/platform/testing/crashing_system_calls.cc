@@ -362,6 +362,11 @@ SystemCalls::Result CrashingSystemCalls::setTimes(int fd, FileTimes times) {
   return result;
 }
 
+SystemCalls::Result CrashingSystemCalls::sameDirectory(const std::string& one, const std::string& other) {
+  if (dead()) return {0, EIO};
+  return FaultInjectingSystemCalls::sameDirectory(one, other);
+}
+
 SystemCalls::Result CrashingSystemCalls::isSymbolicLink(const std::string& path) {
   if (dead()) return {0, EIO};
   return FaultInjectingSystemCalls::isSymbolicLink(path);

@@ -66,6 +66,7 @@ class CrashingSystemCalls : public FaultInjectingSystemCalls {
   Result unlock(int handle) override;
   Result modificationTime(const std::string& path) override;
   Result setTimes(int fd, FileTimes times) override;
+  Result sameDirectory(const std::string& one, const std::string& other) override;
   Result isSymbolicLink(const std::string& path) override;
   Result currentDirectory(std::string& path) override;
 

@@ -178,6 +178,13 @@ SystemCalls::Result FaultInjectingSystemCalls::setTimes(int fd, FileTimes times)
   return leave(ForwardingSystemCalls::setTimes(fd, times));
 }
 
+SystemCalls::Result FaultInjectingSystemCalls::sameDirectory(const std::string& one, const std::string& other) {
+  std::string first = resolve(one);
+  std::string second = resolve(other);
+  if (int error = enter(Operation::sameDirectory, first)) return {0, error};
+  return leave(ForwardingSystemCalls::sameDirectory(first, second));
+}
+
 SystemCalls::Result FaultInjectingSystemCalls::isSymbolicLink(const std::string& path) {
   std::string real = resolve(path);
   if (int error = enter(Operation::isSymbolicLink, real)) return {0, error};

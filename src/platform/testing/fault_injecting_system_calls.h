@@ -11,7 +11,7 @@ namespace zorvik::testing {
 
 enum class Operation {
   list, open, status, read, write, truncate, sync, close, remove, rename, syncDirectory, lock, unlock,
-  modificationTime, currentDirectory, setTimes, isSymbolicLink
+  modificationTime, currentDirectory, setTimes, isSymbolicLink, sameDirectory
 };
 
 // The operating system (the native one of the platform) with faults on demand, for tests: it can refuse rights
@@ -66,6 +66,7 @@ class FaultInjectingSystemCalls : public ForwardingSystemCalls {
   Result unlock(int handle) override;
   Result modificationTime(const std::string& path) override;
   Result setTimes(int fd, FileTimes times) override;
+  Result sameDirectory(const std::string& one, const std::string& other) override;
   Result isSymbolicLink(const std::string& path) override;
   Result currentDirectory(std::string& path) override;
 
