@@ -417,14 +417,16 @@ TEST_F(JournalEdgeTest, RemovalsAndRenamesWaitForTheWholeJournal) {
 // "" plays.
 TEST_F(JournalEdgeTest, GameNamedByThePathOfTheCurrentDirectoryIsOneDirectory) {
   writeBusyGame(game, currentDirectory);
-  const std::string copy = folder("copy");
-  fs::copy(gameDirectory, copy, fs::copy_options::recursive);
+  // Without the separator: the library copies no folder named with one.
+  const fs::path here = fs::path(gameDirectory).parent_path();
+  const fs::path copy = fs::path(root) / "copy";
+  fs::copy(here, copy, fs::copy_options::recursive);
   system.setCurrentDirectory(gameDirectory);
   std::map<std::string, std::string> consoles;
   std::map<std::string, std::map<std::string, Bytes>> games;
   for (const std::string& tail : {std::string(), gameDirectory}) {
-    fs::remove_all(gameDirectory);
-    fs::copy(copy, gameDirectory, fs::copy_options::recursive);
+    fs::remove_all(here);
+    fs::copy(copy, here, fs::copy_options::recursive);
     random.draws.assign(std::begin(kBusyDraws), std::end(kBusyDraws));
     consoles[tail] = runTurnWithTail(tail);
     games[tail] = snapshotOf(gameDirectory);
