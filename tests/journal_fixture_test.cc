@@ -156,15 +156,9 @@ TEST_F(JournalFixtureTest, FileIsJudgedByItsBytes) {
       try {
         EXPECT_TRUE(undoInterruptedTurn(files, gameDirectory));
         EXPECT_EQ(c.refusal, "") << "put back";
-        // Before the file is read here, which moves its access time. Under
-        // Wine the access time is the one of the undo's close of the file
-        // (the right one until then): it is checked where the system is
-        // the host's own.
-        FileTimes now = timesOf(system, pathOf("SHIPXY.HST"));
-        EXPECT_EQ(now.modified, kModified);
-#ifndef _WIN32
-        EXPECT_EQ(now.accessed, format >= 3 ? kAccessed : cutOff.accessed);
-#endif
+        // Before the file is read here, which moves its access time.
+        EXPECT_EQ(timesOf(system, pathOf("SHIPXY.HST")),
+                  (FileTimes{format >= 3 ? kAccessed : cutOff.accessed, kModified}));
         // The turn's bytes go; anyone else's outside them stay.
         Bytes expected = found;
         std::copy(before.begin() + kFrom, before.begin() + kFrom + kLength, expected.begin() + kFrom);

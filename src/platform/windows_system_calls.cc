@@ -124,12 +124,15 @@ SystemCalls::Result WindowsSystemCalls::open(const std::string& path, OpenAccess
 SystemCalls::Status WindowsSystemCalls::status(int fd) {
   Slot* slot = slotOf(fd);
   if (slot == nullptr) return {EntryKind::other, 0, EBADF};
-  if (GetFileType(slot->handle) != FILE_TYPE_DISK) return {EntryKind::other, 0, 0};
-  LARGE_INTEGER size{};
-  if (!GetFileSizeEx(slot->handle, &size)) return {EntryKind::other, 0, lastError()};
+  // The times first: under Wine, asking for the type moves the access time.
   FILETIME read{};
   FILETIME written{};
-  if (!GetFileTime(slot->handle, nullptr, &read, &written)) return {EntryKind::other, 0, lastError()};
+  bool timed = GetFileTime(slot->handle, nullptr, &read, &written) != 0;
+  int timeError = timed ? 0 : lastError();
+  if (GetFileType(slot->handle) != FILE_TYPE_DISK) return {EntryKind::other, 0, 0};
+  if (!timed) return {EntryKind::other, 0, timeError};
+  LARGE_INTEGER size{};
+  if (!GetFileSizeEx(slot->handle, &size)) return {EntryKind::other, 0, lastError()};
   return {EntryKind::file, size.QuadPart, 0, nanosecondsOf(written), nanosecondsOf(read)};
 }
 
