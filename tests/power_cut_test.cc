@@ -254,6 +254,20 @@ TEST_F(PowerCutTest, BusyGameInLowerCaseEndsAsOneTurnWhenUnsyncedChangesSurviveW
   sweepEverywhere("busy game, lower case, whole survivals");
 }
 
+// A game named by the path of the current directory: the short HULLSPEC.DAT
+// the turn deletes and the empty one it makes in its place are one file of
+// one directory, in the run and in its journal.
+TEST_F(PowerCutTest, GameNamedByThePathOfTheCurrentDirectoryEndsAsOneTurn) {
+  wholeSurvivalsOnly = true;
+  currentDirectory = gameDirectory;
+  currentIsGame = true;
+  writePristine([&] { writeBusyGame(game, folder("elsewhere")); });
+  ASSERT_EQ(original.at("game/HULLSPEC.DAT").size(), 5u);
+  sweepEverywhere("game named by the current directory's path, whole survivals");
+  ASSERT_TRUE(oneTurn.contains("game/HULLSPEC.DAT"));
+  EXPECT_EQ(oneTurn.at("game/HULLSPEC.DAT").size(), 0u);
+}
+
 // The damaged ZORVIK.DAT replaces the oldest backup; it must exist under some
 // name after every cut, and the backup it replaces must be the oldest one
 // even after an undo put the others back.

@@ -71,8 +71,12 @@ bool PristineGameTest::holds(const DirectoryBytes& files, const std::string& gam
   return false;
 }
 
-DirectoryBytes PristineGameTest::without(DirectoryBytes files, const std::string& gameEntry) {
-  std::erase_if(files, [&](const auto& file) { return equalsIgnoringAsciiCase(file.first, "game/" + gameEntry); });
+DirectoryBytes PristineGameTest::without(DirectoryBytes files, const std::string& gameEntry) const {
+  // The current directory's entry too, where it is the game directory.
+  std::erase_if(files, [&](const auto& file) {
+    return equalsIgnoringAsciiCase(file.first, "game/" + gameEntry) ||
+           (currentIsGame && equalsIgnoringAsciiCase(file.first, "cwd/" + gameEntry));
+  });
   return files;
 }
 

@@ -39,9 +39,11 @@ class PristineGameTest : public GameTest {
   // any letter case.
   static bool holds(const DirectoryBytes& files, const std::string& gameEntry);
   // The snapshot without the game directory's entry of that name.
-  static DirectoryBytes without(DirectoryBytes files, const std::string& gameEntry);
+  DirectoryBytes without(DirectoryBytes files, const std::string& gameEntry) const;
 
   DirectoryBytes original;  // as written
+  // The current directory is the game directory (its snapshot shows both).
+  bool currentIsGame = false;
 };
 
 }  // namespace zorvik::testing
