@@ -160,7 +160,7 @@ void FileSystem::planRename(const std::string& directory, const std::string& fro
   planned.file = std::move(file);
   // A file there is replaced; one the run only made is gone without a trace.
   planned.replaced = holdForCommit(known, directory, toEntry);
-  planned.change = {PlannedEntryChange::Kind::rename, directory,           fromEntry, toEntry, &planned.file->disk(),
+  planned.change = {PlannedEntryChange::Kind::rename, directory, fromEntry, toEntry, &planned.file->disk(),
                     planned.replaced ? &planned.replaced->disk() : nullptr};
   plannedEntries_.push_back(std::move(planned));
   from.pending = FileSlot::Pending::removed;
