@@ -411,6 +411,28 @@ TEST_F(JournalEdgeTest, RemovalsAndRenamesWaitForTheWholeJournal) {
   }
 }
 
+// A deletion refused at the commit: the console shows all that the phases
+// printed, then the number; the journal puts back what the commit did.
+TEST_F(JournalEdgeTest, DeletionRefusedAtTheCommitEndsTheTurnThere) {
+  writeBusyGame(game, currentDirectory);
+  const DirectoryBytes before = both();
+  FaultInjectingSystemCalls clean;
+  Outcome whole = turnThrough(clean);
+  fs::remove_all(gameDirectory);
+  fs::remove_all(currentDirectory);
+  fs::create_directory(gameDirectory);
+  fs::create_directory(currentDirectory);
+  writeBusyGame(game, currentDirectory);
+  FaultInjectingSystemCalls failing;
+  failing.failOn(Operation::remove, "HULLSPEC.DAT", EACCES);
+  Outcome failed = turnThrough(failing);
+  // A completed turn's console ends in its last line end.
+  std::string printed = whole.console.substr(0, whole.console.size() - 1);
+  EXPECT_EQ(failed.console.substr(0, printed.size()), printed);
+  EXPECT_TRUE(failed.console.ends_with(" Error nr.  75 \n")) << failed.console;
+  EXPECT_EQ(differences(both(), before), "") << failed.diagnostics;
+}
+
 // A game named by the path of the current directory is the same directory
 // as the current one: its short HULLSPEC.DAT, deleted at the commit, is gone
 // for the fallback's lookup at once, and the turn is the one that naming it
