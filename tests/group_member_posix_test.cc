@@ -23,6 +23,7 @@
 
 #include "platform/byte_text.h"
 #include "platform/testing/crashing_system_calls.h"
+#include "support/around_every_call.h"
 #include "support/busy_game.h"
 #include "support/call_sweep.h"
 #include "support/pristine_game.h"
@@ -83,98 +84,24 @@ std::optional<Report> decoded(const std::string& text) {
 // that brings the cut takes root's rights back for its length (the child
 // keeps root as its saved id for that alone). Files the disk brings back
 // then belong to root; the test gives them their owners afterwards.
-class MembersPowerCut : public CrashingSystemCalls {
+class MembersPowerCut : public AroundEveryCall<CrashingSystemCalls> {
  public:
   MembersPowerCut(std::size_t crashAfter, Survival survival)
-      : CrashingSystemCalls(crashAfter, survival), crashAfter_(crashAfter) {}
+      : AroundEveryCall<CrashingSystemCalls>(crashAfter, survival), crashAfter_(crashAfter) {}
 
-  Result open(const std::string& path, OpenAccess access, bool create) override {
-    Disk disk(*this);
-    return CrashingSystemCalls::open(path, access, create);
+ protected:
+  void enter() override {
+    cuts_ = !crashed() && callsMade() == crashAfter_ && ::getuid() != 0;
+    if (cuts_ && ::seteuid(0) != 0) ::_exit(123);
   }
-  Status status(int fd) override {
-    Disk disk(*this);
-    return CrashingSystemCalls::status(fd);
-  }
-  Result readAt(int fd, std::uint8_t* buffer, std::size_t count, std::int64_t offset) override {
-    Disk disk(*this);
-    return CrashingSystemCalls::readAt(fd, buffer, count, offset);
-  }
-  Result writeAt(int fd, const std::uint8_t* buffer, std::size_t count, std::int64_t offset) override {
-    Disk disk(*this);
-    return CrashingSystemCalls::writeAt(fd, buffer, count, offset);
-  }
-  Result truncate(int fd, std::int64_t size) override {
-    Disk disk(*this);
-    return CrashingSystemCalls::truncate(fd, size);
-  }
-  Result sync(int fd) override {
-    Disk disk(*this);
-    return CrashingSystemCalls::sync(fd);
-  }
-  Result close(int fd) override {
-    Disk disk(*this);
-    return CrashingSystemCalls::close(fd);
-  }
-  Result remove(const std::string& path) override {
-    Disk disk(*this);
-    return CrashingSystemCalls::remove(path);
-  }
-  Result rename(const std::string& from, const std::string& to) override {
-    Disk disk(*this);
-    return CrashingSystemCalls::rename(from, to);
-  }
-  Result listDirectory(const std::string& directory, std::vector<std::string>& names) override {
-    Disk disk(*this);
-    return CrashingSystemCalls::listDirectory(directory, names);
-  }
-  Result syncDirectory(const std::string& directory) override {
-    Disk disk(*this);
-    return CrashingSystemCalls::syncDirectory(directory);
-  }
-  Result lockDirectory(const std::string& directory) override {
-    Disk disk(*this);
-    return CrashingSystemCalls::lockDirectory(directory);
-  }
-  Result unlock(int handle) override {
-    Disk disk(*this);
-    return CrashingSystemCalls::unlock(handle);
-  }
-  Result modificationTime(const std::string& path) override {
-    Disk disk(*this);
-    return CrashingSystemCalls::modificationTime(path);
-  }
-  Result setModificationTime(int fd, std::int64_t nanoseconds) override {
-    Disk disk(*this);
-    return CrashingSystemCalls::setModificationTime(fd, nanoseconds);
-  }
-  Result isSymbolicLink(const std::string& path) override {
-    Disk disk(*this);
-    return CrashingSystemCalls::isSymbolicLink(path);
-  }
-  Result currentDirectory(std::string& path) override {
-    Disk disk(*this);
-    return CrashingSystemCalls::currentDirectory(path);
+  void leave() override {
+    if (cuts_ && ::seteuid(::getuid()) != 0) ::_exit(123);
+    cuts_ = false;
   }
 
  private:
-  class Disk {
-   public:
-    explicit Disk(const MembersPowerCut& calls)
-        : cuts_(!calls.crashed() && calls.callsMade() == calls.crashAfter_ && ::getuid() != 0) {
-      if (cuts_ && ::seteuid(0) != 0) ::_exit(123);
-    }
-    Disk(const Disk&) = delete;
-    Disk& operator=(const Disk&) = delete;
-    ~Disk() {
-      if (cuts_ && ::seteuid(::getuid()) != 0) ::_exit(123);
-    }
-
-   private:
-    bool cuts_;
-  };
-
   std::size_t crashAfter_;
+  bool cuts_ = false;
 };
 
 // How a child gives up root: for good, or keeping it as its saved id for
