@@ -26,6 +26,7 @@
 #include "support/around_every_call.h"
 #include "support/busy_game.h"
 #include "support/call_sweep.h"
+#include "support/interrupted_run.h"
 #include "support/pristine_game.h"
 #include "support/reachable_folder_posix.h"
 
@@ -40,7 +41,6 @@ constexpr uid_t kOwner = 47001;
 constexpr uid_t kMember = 47002;
 
 constexpr std::string_view kTimeRefused = "zorvik: warning: cannot set the time of ";
-constexpr std::string_view kRecovered = "cut off in the middle of a turn; the game is put back";
 
 gid_t sharedGroup() {
   const group* games = ::getgrnam("games");
@@ -129,12 +129,12 @@ class GroupMemberTest : public ::testing::Test {
     copyFolder(gameDirectory_, base_ + "pristine-game");
     copyFolder(currentDirectory_, base_ + "pristine-cwd");
     restore();
-    original_ = both();
+    states_.before = both();
 
     // The turns as root plays them: what the member's must leave.
     FaultInjectingSystemCalls first;
     playBusyTurn(first, gameDirectory_, currentDirectory_, clock_);
-    oneTurn_ = both();
+    states_.oneTurn = both();
     callsOfTurn_ = first.calls().size();
     for (std::size_t n = 0; n < first.calls().size(); ++n) {
       const FaultInjectingSystemCalls::Call& call = first.calls()[n];
@@ -145,8 +145,8 @@ class GroupMemberTest : public ::testing::Test {
     }
     FaultInjectingSystemCalls second;
     playBusyTurn(second, gameDirectory_, currentDirectory_, clock_);
-    twoTurns_ = both();
-    ASSERT_NE(oneTurn_, original_);
+    states_.twoTurns = both();
+    ASSERT_NE(states_.oneTurn, states_.before);
     ASSERT_FALSE(changes_.empty());
   }
 
@@ -236,7 +236,7 @@ class GroupMemberTest : public ::testing::Test {
       for (const fs::directory_entry& entry : fs::directory_iterator(folder)) {
         struct stat status {};
         if (::lstat(entry.path().c_str(), &status) != 0 || status.st_uid != 0) continue;
-        bool games = original_.contains(side + inRunsCase(entry.path().filename().string()));
+        bool games = states_.before.contains(side + inRunsCase(entry.path().filename().string()));
         giveTo(entry.path(), games ? kOwner : kMember, 0664);
       }
     }
@@ -259,32 +259,18 @@ class GroupMemberTest : public ::testing::Test {
     return closed;
   }
 
-  // After a run that failed or was cut, as that run left it: the game as
-  // before it or after it, or a journal; then the member's next turn plays
-  // and leaves one turn (two, where the first was whole), and no journal.
-  // "" when so, else what is wrong.
+  // After a run that failed or was cut: one whole turn or none once the
+  // member's next turn is done, every file still open to the group.
   std::string whatIsWrongAfter(const Report& run) {
-    DirectoryBytes left = both();
-    std::erase_if(left, [](const auto& file) { return equalsIgnoringAsciiCase(file.first, "game/ZORVIK.JN~"); });
-    bool journalLeft = std::any_of(left.begin(), left.end(), [](const auto& file) {
-      return equalsIgnoringAsciiCase(file.first, "game/ZORVIK.JNL");
-    });
-    bool turnStands = !journalLeft && differences(left, oneTurn_).empty();
-    std::string wrong;
-    if (!journalLeft && !turnStands && !differences(left, original_).empty()) {
-      wrong += " without a journal the game is neither as before nor as after:" + differences(left, original_);
-    }
-    Report next = turnAs(kMember);
-    if ((next.diagnostics.find(kRecovered) != std::string::npos) != journalLeft) {
-      wrong += journalLeft ? " the journal was not recovered;" : " a recovery without a journal;";
-    }
-    if (next.console.find(" Error nr. ") != std::string::npos) wrong += " the next turn failed;";
-    std::string changed = differences(both(), turnStands ? twoTurns_ : oneTurn_);
-    if (!changed.empty()) wrong += std::string(" not ") + (turnStands ? "two turns" : "one turn") + " on:" + changed;
+    std::string wrong = whatIsWrongAfterInterruptedRun(
+        {run.console, run.diagnostics, {}}, both(), states_,
+        [&] {
+          Report next = turnAs(kMember);
+          return RunOutcome{next.console, next.diagnostics, {}};
+        },
+        [&] { return both(); });
     std::string closed = closedToTheGroup();
-    if (!closed.empty()) wrong += " closed to the group:" + closed;
-    if (wrong.empty()) return wrong;
-    return wrong + "\nthe run:\n" + run.console + run.diagnostics + "the next run:\n" + next.console + next.diagnostics;
+    return closed.empty() ? wrong : wrong + " closed to the group:" + closed;
   }
 
   // Counts a case; shows the first few that end wrong.
@@ -298,9 +284,7 @@ class GroupMemberTest : public ::testing::Test {
   std::string gameDirectory_;
   std::string currentDirectory_;
   FixedClock clock_;
-  DirectoryBytes original_;
-  DirectoryBytes oneTurn_;
-  DirectoryBytes twoTurns_;
+  TurnStates states_;
   std::size_t callsOfTurn_ = 0;
   // The calls of the turn that change a file other than the journal.
   std::vector<std::size_t> changes_;
@@ -315,19 +299,19 @@ TEST_F(GroupMemberTest, MembersAndTheOwnersTurnsFollowOneAnother) {
   EXPECT_EQ(member.console.find(" Error nr. "), std::string::npos) << member.console;
   EXPECT_EQ(member.diagnostics, "");
   EXPECT_EQ(member.calls, callsOfTurn_) << "the member's turn is root's";
-  EXPECT_EQ(differences(both(), oneTurn_), "");
+  EXPECT_EQ(differences(both(), states_.oneTurn), "");
   EXPECT_EQ(closedToTheGroup(), "");
   // The files the turn made are the member's; the game's own stay the owner's.
-  for (const auto& [name, bytes] : oneTurn_) {
+  for (const auto& [name, bytes] : states_.oneTurn) {
     std::string path = (name.starts_with("game/") ? gameDirectory_ : currentDirectory_) + name.substr(name.find('/') + 1);
     struct stat status {};
     ASSERT_EQ(::stat(path.c_str(), &status), 0) << path;
-    EXPECT_EQ(status.st_uid, original_.contains(name) ? kOwner : kMember) << name;
+    EXPECT_EQ(status.st_uid, states_.before.contains(name) ? kOwner : kMember) << name;
   }
 
   Report owner = turnAs(kOwner);
   EXPECT_EQ(owner.console.find(" Error nr. "), std::string::npos) << owner.console;
-  EXPECT_EQ(differences(both(), twoTurns_), "");
+  EXPECT_EQ(differences(both(), states_.twoTurns), "");
   EXPECT_EQ(closedToTheGroup(), "");
 }
 
