@@ -181,7 +181,7 @@ TEST_P(CaseInsensitiveMountTest, TurnKillAndFailureEndAsOneWholeTurnOrNone) {
   int cases = 0;
   int wrong = 0;
   for (std::size_t k = 1; k < calls; ++k) {
-    if (!sweepStopsAt(k, 1, calls - 1, 0)) continue;
+    if (!heavySweepStopsAt(k, 1, calls - 1, 0)) continue;
     std::vector<std::pair<std::string, std::string>> found;
     restore();
     bool died = killedAfter(k);

@@ -322,7 +322,7 @@ TEST_F(GroupMemberTest, MembersAndTheOwnersTurnsFollowOneAnother) {
 TEST_F(GroupMemberTest, EveryFailingCallOfTheMembersTurnLeavesOneWholeTurnOrNone) {
   int journalsLeft = 0;
   for (std::size_t k = 1; k <= callsOfTurn_; ++k) {
-    if (!sweepStopsAt(k, 1, callsOfTurn_, 0)) continue;
+    if (!heavySweepStopsAt(k, 1, callsOfTurn_, 0)) continue;
     for (bool persistent : {false, true}) {
       restore();
       Report failed = turnAs(kMember, [&](FaultInjectingSystemCalls& calls) { calls.failCall(k, EIO, persistent); });
@@ -378,10 +378,12 @@ TEST_P(GroupMemberCutTest, KillsAndPowerCutsOfTheMembersRunsEndAsOneWholeTurn) {
   // A failing run is also left to finish its undo.
   const std::size_t last = lead.failingCall != 0 ? calls : calls - 1;
   const auto offset = static_cast<std::size_t>(GetParam());
+  std::size_t stops = 0;
   for (std::size_t k = 1; k <= last; ++k) {
-    if (!sweepStopsAt(k, 1, last, offset)) continue;
+    if (!heavySweepStopsAt(k, 1, last, offset)) continue;
     // Killed and cut by turns; ZORVIK_FULL_SWEEPS=1 tries every survival at every call.
-    std::vector<Survival> tried = {(k + offset) % 2 == 0 ? CrashingSystemCalls::kStopDead : cuts[k / 2 % cuts.size()]};
+    std::size_t stop = stops++ + offset;
+    std::vector<Survival> tried = {stop % 2 == 0 ? CrashingSystemCalls::kStopDead : cuts[stop / 2 % cuts.size()]};
     if (fullSweeps()) {
       tried = cuts;
       tried.push_back(CrashingSystemCalls::kStopDead);
