@@ -26,6 +26,8 @@ export TMPDIR="$scratch"
 # The browser and HTML checker of the players' guide's test; without them
 # that test says it was skipped.
 scripts/ensure-packages chromium tidy || echo "check: chromium or tidy cannot be installed; the guide's page test is skipped"
+# A file system that ignores case, for the test that mounts one (as root).
+scripts/ensure-packages ntfs-3g || echo "check: ntfs-3g cannot be installed; the test on a file system that ignores case is skipped"
 cmake --workflow --preset test
 tests/system/real-failures.sh build/ci
 UBSAN_OPTIONS=print_stacktrace=1:halt_on_error=1 ASAN_OPTIONS=detect_leaks=1 \

@@ -17,6 +17,11 @@ bytes does (each file opened once and read, one journal write, sync and
 directory sync, the new bytes in place, one sync per changed file, the
 journal removed and the directory synced), and each build is given as a
 ratio to it. Its plan is the difference a turn of the first build makes.
+
+With --second-game, BUILD_B plays that game instead, so that one build can be
+timed on two forms of a game (give the same build twice), for instance
+--game worst-300 --second-game worst-lower-300; the last line gives the
+second's median against the first's.
 """
 import argparse
 import os
@@ -31,6 +36,7 @@ def main() -> None:
     parser.add_argument("builds", nargs=2)
     parser.add_argument("--work", required=True, help="where the games are played (a folder of its own is made there)")
     parser.add_argument("--game", default="typical")
+    parser.add_argument("--second-game", help="the game BUILD_B plays (default: --game)")
     parser.add_argument("--rounds", type=int, default=80)
     parser.add_argument("--floor", action="store_true", help="also play the durable floor, and give ratios to it")
     options = parser.parse_args()
@@ -38,10 +44,11 @@ def main() -> None:
     work = os.path.join(os.path.abspath(options.work), "zorvik-wall-clock")
     shutil.rmtree(work, ignore_errors=True)
     os.makedirs(work)
+    games = [options.game, options.second_game or options.game]
     masters = []
     for number, build in enumerate(options.builds):
         master = os.path.join(work, f"master-{number}")
-        subprocess.run([os.path.join(build, "bench", "bench_games"), options.game, master], check=True,
+        subprocess.run([os.path.join(build, "bench", "bench_games"), games[number], master], check=True,
                        stdout=subprocess.DEVNULL)
         masters.append(master)
     game = os.path.join(work, "game")
@@ -67,13 +74,16 @@ def main() -> None:
     shutil.rmtree(work, ignore_errors=True)
     half = options.rounds // 2
     labels = list(options.builds) + (["durable floor"] if options.floor else [])
+    names = games + ([options.game] if options.floor else [])
     floor = statistics.median(seconds[-1]) if options.floor else None
     for which, label in enumerate(labels):
         times = seconds[which]
         ratio = f"  {statistics.median(times) / floor:.2f}x the floor" if floor else ""
-        print(f"{options.game:10} {label:45} median {statistics.median(times) * 1000:7.2f} ms"
+        print(f"{names[which]:15} {label:45} median {statistics.median(times) * 1000:7.2f} ms"
               f"  (halves {statistics.median(times[:half]) * 1000:.2f}, {statistics.median(times[half:]) * 1000:.2f})"
               f"{ratio}")
+    if games[0] != games[1]:
+        print(f"{games[1]} against {games[0]}: {statistics.median(seconds[1]) / statistics.median(seconds[0]):.3f}x")
 
 
 def changed_ranges(old: bytes, new: bytes):

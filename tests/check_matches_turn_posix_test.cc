@@ -21,7 +21,7 @@
 #include "support/busy_game.h"
 #include "support/foundation_helpers.h"
 #include "support/program_runner_posix.h"
-#include "support/temporary_bases.h"
+#include "support/reachable_folder_posix.h"
 #include "support/tool_test.h"
 #include "support/turn_outcome.h"
 
@@ -106,52 +106,6 @@ std::optional<User> unprivilegedUser() {
   ::endpwent();
   return found;
 }
-
-// Whether everyone may pass through every folder from the root down to
-// folder: a user's home or check.sh's own temporary folder is mode 700.
-bool searchableByOthers(const fs::path& folder) {
-  std::error_code error;
-  fs::path real = fs::canonical(folder, error);
-  if (error) return false;
-  fs::path walked;
-  for (const fs::path& part : real) {
-    walked /= part;
-    struct stat status {};
-    if (::stat(walked.c_str(), &status) != 0 || !S_ISDIR(status.st_mode) || (status.st_mode & S_IXOTH) == 0) return false;
-  }
-  return true;
-}
-
-// A new folder of the test's own that the user can reach, removed with it:
-// where the other tests' games go (TMPDIR among them) if others can pass
-// into it, else in the first system folder that they can.
-class ReachableFolder {
- public:
-  ReachableFolder() {
-    std::vector<fs::path> bases = temporaryBases();
-    for (const char* base : {"/var/tmp", "/tmp", "/"}) bases.emplace_back(base);
-    for (const fs::path& base : bases) {
-      if (!searchableByOthers(base)) continue;
-      std::string pattern = (base / "zorvik-as-user-XXXXXX").string();
-      if (::mkdtemp(pattern.data()) == nullptr) continue;
-      path_ = pattern + "/";
-      fs::permissions(path_, fs::perms::owner_all | fs::perms::group_exec | fs::perms::others_exec);
-      return;
-    }
-  }
-  ReachableFolder(const ReachableFolder&) = delete;
-  ReachableFolder& operator=(const ReachableFolder&) = delete;
-  ~ReachableFolder() {
-    std::error_code ignored;
-    if (!path_.empty()) fs::remove_all(path_, ignored);
-  }
-
-  // Empty where no folder could be made.
-  const std::string& path() const { return path_; }
-
- private:
-  std::string path_;
-};
 
 // A copy of program in folder that everyone may run, so that the user need
 // not reach the build tree.

@@ -1,10 +1,14 @@
 #include "platform/directory_listing.h"
 
+#include <algorithm>
+#include <utility>
+
 #include "platform/byte_text.h"
 
 namespace zorvik {
 
 DirectoryListing::DirectoryListing(const std::vector<std::string>& names) {
+  forms_.reserve(names.size());
   for (const std::string& name : names) add(name);
 }
 
@@ -12,10 +16,17 @@ std::string DirectoryListing::folded(std::string_view name) {
   return asciiLowered(name);
 }
 
+bool DirectoryListing::contains(const std::string& name) const {
+  auto form = forms_.find(folded(name));
+  if (form == forms_.end()) return false;
+  const Form& names = form->second;
+  return names.first == name || std::find(names.others.begin(), names.others.end(), name) != names.others.end();
+}
+
 std::optional<std::string> DirectoryListing::caseVariant(std::string_view name) const {
-  auto found = firstByFolded_.find(folded(name));
-  if (found == firstByFolded_.end()) return std::nullopt;
-  return found->second;
+  auto form = forms_.find(folded(name));
+  if (form == forms_.end()) return std::nullopt;
+  return form->second.first;
 }
 
 std::optional<std::string> DirectoryListing::entryFor(std::string_view name) const {
@@ -25,23 +36,36 @@ std::optional<std::string> DirectoryListing::entryFor(std::string_view name) con
 }
 
 void DirectoryListing::add(const std::string& name) {
-  if (!names_.insert(name).second) return;
-  auto [first, added] = firstByFolded_.try_emplace(folded(name), name);
-  if (!added && name < first->second) first->second = name;
+  auto [form, added] = forms_.try_emplace(folded(name));
+  Form& names = form->second;
+  if (added) {
+    names.first = name;
+    return;
+  }
+  if (names.first == name || std::find(names.others.begin(), names.others.end(), name) != names.others.end()) return;
+  if (name < names.first) {
+    names.others.push_back(std::exchange(names.first, name));
+  } else {
+    names.others.push_back(name);
+  }
 }
 
 void DirectoryListing::remove(const std::string& name) {
-  if (names_.erase(name) == 0) return;
-  std::string key = folded(name);
-  auto first = firstByFolded_.find(key);
-  if (first == firstByFolded_.end() || first->second != name) return;
-  // The first of the others of that form takes its place: rare, so a search.
-  firstByFolded_.erase(first);
-  for (const std::string& other : names_) {
-    if (folded(other) != key) continue;
-    auto [kept, added] = firstByFolded_.try_emplace(key, other);
-    if (!added && other < kept->second) kept->second = other;
+  auto form = forms_.find(folded(name));
+  if (form == forms_.end()) return;
+  Form& names = form->second;
+  if (names.first != name) {
+    std::erase(names.others, name);
+    return;
   }
+  if (names.others.empty()) {
+    forms_.erase(form);
+    return;
+  }
+  // The first of the others takes its place.
+  auto next = std::min_element(names.others.begin(), names.others.end());
+  names.first = std::move(*next);
+  names.others.erase(next);
 }
 
 }  // namespace zorvik

@@ -4,7 +4,6 @@
 #include <string>
 #include <string_view>
 #include <unordered_map>
-#include <unordered_set>
 #include <vector>
 
 namespace zorvik {
@@ -18,7 +17,7 @@ class DirectoryListing {
  public:
   explicit DirectoryListing(const std::vector<std::string>& names);
 
-  bool contains(const std::string& name) const { return names_.contains(name); }
+  bool contains(const std::string& name) const;
   std::optional<std::string> caseVariant(std::string_view name) const;
   // The entry that a run opens for name: the name itself, else its case variant.
   std::optional<std::string> entryFor(std::string_view name) const;
@@ -26,10 +25,16 @@ class DirectoryListing {
   void remove(const std::string& name);
 
  private:
+  // The names of one form ignoring case: the first in byte order, and the
+  // others (nearly always none, so a listing costs one entry per name).
+  struct Form {
+    std::string first;
+    std::vector<std::string> others;
+  };
+
   static std::string folded(std::string_view name);
 
-  std::unordered_set<std::string> names_;
-  std::unordered_map<std::string, std::string> firstByFolded_;
+  std::unordered_map<std::string, Form> forms_;
 };
 
 }  // namespace zorvik

@@ -26,4 +26,18 @@ inline bool sweepStopsAt(std::size_t k, std::size_t first, std::size_t last, std
   return fullSweeps() || k == first || k == last || (k - first) % kCallStride == offset % kCallStride;
 }
 
+// The sweeps whose every case forks a process or goes through a mounted
+// file system cost more again under the sanitizers, which slow each turn
+// some fifteenfold: there they stop at every fourth call of those taken above.
+#ifdef ZORVIK_SANITIZED_BUILD
+inline constexpr std::size_t kSanitizedCallStride = 4;
+#else
+inline constexpr std::size_t kSanitizedCallStride = 1;
+#endif
+
+inline bool heavySweepStopsAt(std::size_t k, std::size_t first, std::size_t last, std::size_t offset) {
+  if (!sweepStopsAt(k, first, last, offset)) return false;
+  return fullSweeps() || k == first || k == last || (k - first) % kSanitizedCallStride == offset % kSanitizedCallStride;
+}
+
 }  // namespace zorvik::testing

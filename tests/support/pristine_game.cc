@@ -8,10 +8,6 @@
 
 namespace zorvik::testing {
 
-namespace {
-
-// Files with their times (std::filesystem::copy keeps none), links as links,
-// folders empty.
 void copyFolder(const std::string& from, const std::string& to) {
   std::filesystem::remove_all(to);
   std::filesystem::create_directory(to);
@@ -29,8 +25,6 @@ void copyFolder(const std::string& from, const std::string& to) {
     std::filesystem::last_write_time(target, std::filesystem::last_write_time(item.path()));
   }
 }
-
-}  // namespace
 
 void PristineGameTest::writePristine(const std::function<void()>& write) {
   write();

@@ -17,6 +17,10 @@ struct RunOutcome {
   TurnOutcome turn;
 };
 
+// Makes folder to a copy of folder from: files with their times
+// (std::filesystem::copy keeps none), links as links, folders empty.
+void copyFolder(const std::string& from, const std::string& to);
+
 // One busy turn through calls, with the busy game's random draws.
 RunOutcome playBusyTurn(FaultInjectingSystemCalls& calls, const std::string& gameDirectory,
                         const std::string& currentDirectory, Clock& clock);
