@@ -75,9 +75,13 @@ class AroundEveryCall : public Calls {
     Around around(*this);
     return Calls::modificationTime(path);
   }
-  Result setModificationTime(int fd, std::int64_t nanoseconds) override {
+  Result setTimes(int fd, FileTimes times) override {
     Around around(*this);
-    return Calls::setModificationTime(fd, nanoseconds);
+    return Calls::setTimes(fd, times);
+  }
+  Result sameDirectory(const std::string& one, const std::string& other) override {
+    Around around(*this);
+    return Calls::sameDirectory(one, other);
   }
   Result isSymbolicLink(const std::string& path) override {
     Around around(*this);
