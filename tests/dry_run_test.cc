@@ -1,13 +1,12 @@
-// zrvtool turn --dry-run: the real turn on a copy. The game and the current
-// directory keep every byte, and what it reports is what a real turn then
-// does with the same clock and random draws.
+// zrvtool turn --dry-run: the real turn without its commit. The game and the
+// current directory keep every byte, and what it reports is what a real turn
+// then does with the same clock and random draws.
 #include <filesystem>
 
 #include <cstdio>
 #include <cstdlib>
 #include <random>
 
-#include "commands/temporary_folder.h"
 #include "commands/turn_changes.h"
 #include "gamefiles/game_reader.h"
 #include "platform/platform_conventions.h"
@@ -83,7 +82,7 @@ class DryRunTest : public ToolTest {
 
   // The dry run's facts less what only it has.
   static Json changesOf(Json facts) {
-    for (const char* own : {"completed", "failureNumber", "failureCause", "console", "diagnostics", "recovery", "stopReason"}) facts.erase(own);
+    for (const char* own : {"completed", "commitRefused", "failureNumber", "failureCause", "console", "diagnostics", "recovery", "stopReason"}) facts.erase(own);
     return facts;
   }
 
@@ -147,7 +146,7 @@ TEST_F(DryRunTest, TextReportOfASimpleTurn) {
 
   EXPECT_EQ(run.status, 0) << run.err;
   EXPECT_EQ(run.out,
-            "A dry run of one turn on a copy of the game; the game itself is not touched.\n"
+            "A dry run of one turn on the game, with nothing written; the game itself is not touched.\n"
             "Console of the turn:\n"
             "  | \n"
             "  |  Executing Zorvik!  Parity check: ok.\n"
@@ -256,9 +255,9 @@ TEST_F(DryRunTest, FailureOfTheTurnIsShownWithTheGamesOwnPaths) {
 
 // A turn cut off after it made the fallback HULLSPEC.DAT in the current
 // directory leaves a journal that names that directory by its absolute
-// path. The copy's recovery undoes it in the copy; the real directory keeps
-// its file, whichever directory the dry run is started from.
-TEST_F(DryRunTest, RecoveryInTheCopyNeverReachesTheRealCurrentDirectory) {
+// path. The dry run holds the undo in memory with the rest of the turn:
+// neither directory changes, whichever directory it is started from.
+TEST_F(DryRunTest, RecoveryIsHeldInMemoryWhereverTheDryRunStarts) {
   ASSERT_TRUE(cutOffBusyTurn());
   DirectoryBytes untouched = snapshotOfBoth(gameDirectory, currentDirectory);
 
@@ -270,13 +269,10 @@ TEST_F(DryRunTest, RecoveryInTheCopyNeverReachesTheRealCurrentDirectory) {
 
   EXPECT_EQ(differences(snapshotOfBoth(gameDirectory, currentDirectory), untouched), "");
   EXPECT_TRUE(std::filesystem::is_empty(elsewhere));
-  EXPECT_EQ(fromThere.status, 0) << fromThere.err;
-  EXPECT_NE(fromThere.json()["diagnostics"][0].get<std::string>().find("put back"), std::string::npos)
-      << fromThere.out;
-  // From elsewhere the journal's directory lies outside the copy: refused,
-  // and the dry run says where.
-  EXPECT_EQ(fromElsewhere.status, 1) << fromElsewhere.out;
-  EXPECT_NE(fromElsewhere.err.find(currentDirectory + "HULLSPEC.DAT"), std::string::npos) << fromElsewhere.err;
+  for (const ToolRun* run : {&fromThere, &fromElsewhere}) {
+    EXPECT_EQ(run->status, 0) << run->err;
+    EXPECT_NE(run->json()["diagnostics"][0].get<std::string>().find("put back"), std::string::npos) << run->out;
+  }
 }
 
 // A game of its own for each seed: planets with orders, reports and
@@ -424,11 +420,18 @@ TEST_F(DryRunTest, GameWithAJournalTellsTheUndoAndThenTheTurn) {
   EXPECT_FALSE(facts["messages"].empty());
 }
 
-// The temporary directory's variable, set for one test and put back after it.
+// Where a tool would put temporary files: set for one test and put back
+// after it.
+#ifdef _WIN32
+constexpr const char* kTemporaryDirectoryVariable = "TMP";
+#else
+constexpr const char* kTemporaryDirectoryVariable = "TMPDIR";
+#endif
+
 class TemporaryDirectoryVariable {
  public:
   explicit TemporaryDirectoryVariable(const std::string& value) {
-    if (const char* old = std::getenv(tools::kTemporaryDirectoryVariable)) old_ = old;
+    if (const char* old = std::getenv(kTemporaryDirectoryVariable)) old_ = old;
     set(value);
   }
   ~TemporaryDirectoryVariable() { set(old_.value_or("")); }
@@ -436,12 +439,12 @@ class TemporaryDirectoryVariable {
  private:
   static void set(const std::string& value) {
 #ifdef _WIN32
-    _putenv_s(tools::kTemporaryDirectoryVariable, value.c_str());
+    _putenv_s(kTemporaryDirectoryVariable, value.c_str());
 #else
     if (value.empty()) {
-      ::unsetenv(tools::kTemporaryDirectoryVariable);
+      ::unsetenv(kTemporaryDirectoryVariable);
     } else {
-      ::setenv(tools::kTemporaryDirectoryVariable, value.c_str(), 1);
+      ::setenv(kTemporaryDirectoryVariable, value.c_str(), 1);
     }
 #endif
   }
@@ -449,7 +452,7 @@ class TemporaryDirectoryVariable {
   std::optional<std::string> old_;
 };
 
-TEST_F(DryRunTest, WhileATurnHoldsTheGameCheckAndDryRunSaySoAndCopyNothing) {
+TEST_F(DryRunTest, WhileATurnHoldsTheGameCheckAndDryRunSaySoAndLeaveNothing) {
   placeStadiumOrder();
   game.writeAll();
   std::string temporary = withSeparator(root + "tmp");
@@ -469,21 +472,10 @@ TEST_F(DryRunTest, WhileATurnHoldsTheGameCheckAndDryRunSaySoAndCopyNothing) {
   system.unlock(static_cast<int>(held.value));
   EXPECT_EQ(snapshotOf(gameDirectory), untouched);
 
-  // Once it is free again, the copy goes where TMPDIR says and goes again.
+  // Once it is free again, the dry run runs, and leaves nothing there either.
   ToolRun free = zrvtool({"turn", "--dry-run", dir()});
   EXPECT_EQ(free.status, 0) << free.err;
   EXPECT_TRUE(std::filesystem::is_empty(temporary));
-}
-
-TEST_F(DryRunTest, TemporaryDirectoryThatCannotBeUsedIsNamed) {
-  game.writeAll();
-  TemporaryDirectoryVariable variable(root + "no-such-directory");
-
-  ToolRun run = zrvtool({"turn", "--dry-run", dir()});
-
-  EXPECT_EQ(run.status, 1);
-  EXPECT_NE(run.err.find(root + "no-such-directory"), std::string::npos) << run.err;
-  EXPECT_NE(run.err.find(tools::kTemporaryDirectoryVariable), std::string::npos) << run.err;
 }
 
 }  // namespace

@@ -4,6 +4,7 @@
 #include <array>
 #include <filesystem>
 
+#include "commands/dry_run.h"
 #include "commands/game_history.h"
 #include "commands/journal_verdict.h"
 #include "commands/jump_hulls.h"
@@ -76,7 +77,7 @@ class Check {
     section([&] { checkConfigurationValues(); });
     section([&] { checkOwners(); });
     section([&] { checkSpecialCodes(); });
-    bool runs = turn_["completed"].get<bool>();
+    bool runs = turn_["completed"].get<bool>() && turn_["commitRefused"].is_null();
     judgeByTheTurn(runs);
     // Not the turn's stop but the host's: it would deliver torn messages.
     if (!tornOutbox_.empty()) {
@@ -99,7 +100,8 @@ class Check {
             {"findings", findings_},
             {"turnWouldRun", runs},
             {"outboxTorn", !tornOutbox_.empty()},
-            {"failureNumber", turn_["failureNumber"]}};
+            {"failureNumber", turn_["commitRefused"].is_null() ? turn_["failureNumber"]
+                                                                : turn_["commitRefused"]["failureNumber"]}};
   }
 
  private:
@@ -166,7 +168,10 @@ class Check {
       }
     }
     if (runs) return;
-    if (turn_["failureNumber"].is_null()) {
+    if (!turn_["commitRefused"].is_null()) {
+      // The turn gets as far as its commit; the file system, asked directly, refuses that.
+      finding(Level::stop, commitRefusalText(turn_["commitRefused"]));
+    } else if (turn_["failureNumber"].is_null()) {
       // The dry run's own words on standard error: the file, then the cause.
       std::string said = turn_.contains("stopReason") ? shownLine(turn_["stopReason"]) : std::string();
       constexpr std::string_view kOwnPrefix = "zrvtool: ";
