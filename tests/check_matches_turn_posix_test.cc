@@ -380,5 +380,86 @@ TEST_F(CheckMatchesTurnTest, VerdictIsTheTurnsOnAReadOnlyMount) {
   EXPECT_NE(err.find("read-only file system"), std::string::npos) << err;
 }
 
+// A game directory that the commit may not change as the turn needs:
+// append-only (the journal is created, but never renamed or removed) and
+// immutable. The turn itself gets as far as its commit; check, asking the
+// file system directly, says where the commit fails. On ext4 under /var/tmp,
+// where chattr works.
+TEST_F(CheckMatchesTurnTest, VerdictIsTheTurnsInAnAppendOnlyOrImmutableDirectory) {
+  if (::geteuid() != 0) GTEST_SKIP() << "not root: cannot set a directory's attributes";
+  for (const char* attribute : {"a", "i"}) {
+    SCOPED_TRACE(std::string("attribute ") + attribute);
+    writeBase(true);
+    std::string base = "/var/tmp/zorvik-attributes-XXXXXX";
+    ASSERT_NE(::mkdtemp(base.data()), nullptr);
+    std::string copy = base + "/game";
+    fs::copy(dir(), copy, fs::copy_options::recursive);
+    std::string set = "chattr +" + std::string(attribute) + " '" + copy + "'";
+    if (std::system(set.c_str()) != 0) {
+      fs::remove_all(base);
+      GTEST_SKIP() << "chattr +" << attribute << " does not work under /var/tmp here";
+    }
+    DirectoryBytes untouched = snapshotOfBoth(copy + "/", currentDirectory);
+    Finished check = runAs(User{"root", 0, 0}, {ZRVTOOL_BINARY, "check", "--json", copy}, currentDirectory, root);
+    Finished dry = runAs(User{"root", 0, 0}, {ZRVTOOL_BINARY, "turn", "--dry-run", copy}, currentDirectory, root);
+    DirectoryBytes afterwards = snapshotOfBoth(copy + "/", currentDirectory);
+    Finished turn = runAs(User{"root", 0, 0}, {ZORVIK_BINARY, copy}, currentDirectory, root);
+    std::string clear = "chattr -" + std::string(attribute) + " '" + copy + "'";
+    EXPECT_EQ(std::system(clear.c_str()), 0);
+    fs::remove_all(base);
+
+    EXPECT_EQ(differences(afterwards, untouched), "");
+    ASSERT_FALSE(check.out.empty()) << check.err;
+    EXPECT_EQ(outcomeOfConsole(turn.out).failure, 75) << turn.out;
+    EXPECT_EQ(compared(outcomeOfCheck(Json::parse(check.out)), outcomeOfConsole(turn.out), check.err), "");
+    EXPECT_EQ(check.status, 1);
+    std::string named = attribute == std::string("a") ? "is append-only" : "is immutable";
+    EXPECT_NE(check.err.find(named), std::string::npos) << check.err;
+    EXPECT_NE(check.err.find(copy), std::string::npos) << check.err;
+    EXPECT_EQ(dry.status, 1) << dry.out;
+    EXPECT_NE(dry.out.find("the commit would fail"), std::string::npos) << dry.out;
+  }
+}
+
+// A full file system: the turn runs to its commit and then finds no room
+// for its journal. A small ext4 image mounted in a mount namespace of its
+// own, which goes with the shell, filled to its last block.
+TEST_F(CheckMatchesTurnTest, VerdictIsTheTurnsOnAFullFileSystem) {
+  if (::geteuid() != 0) GTEST_SKIP() << "not root: cannot mount";
+  writeBase(true);
+  std::string base = "/var/tmp/zorvik-full-XXXXXX";
+  ASSERT_NE(::mkdtemp(base.data()), nullptr);
+  std::string image = base + "/image";
+  std::string mounted = base + "/mounted";
+  std::string copy = mounted + "/game";
+  fs::create_directory(mounted);
+  std::string script = "truncate -s 8M '" + image + "' && mkfs.ext4 -q -F '" + image + "' && mount -o loop '" + image +
+                       "' '" + mounted + "' || exit 99; cp -a '" + dir() + "' '" + copy + "' || exit 98; "
+                       "cd '" + copy + "' && find . -type f | sort | xargs md5sum > '" + base + "/before'; "
+                       "dd if=/dev/zero of='" + mounted + "/filler' bs=4k 2>/dev/null; sync; "
+                       "'" + ZRVTOOL_BINARY + "' check --json '" + copy + "' >'" + base + "/check' 2>'" + base +
+                       "/check.err'; find . -type f | sort | xargs md5sum > '" + base + "/after'; '" +
+                       ZORVIK_BINARY + "' '" + copy + "' >'" + base + "/turn'";
+  Finished ran = runAs(User{"root", 0, 0}, {"/usr/bin/unshare", "--mount", "--", "/bin/sh", "-c", script},
+                       currentDirectory, root);
+  if (ran.status == 99 || ran.status == 127 || !fs::exists(base + "/turn")) {
+    fs::remove_all(base);
+    GTEST_SKIP() << "no loop mount of a small ext4 image here: " << ran.err;
+  }
+  auto text = [&](const std::string& name) { return textOfBytes(gamekit::readBytes(base + "/" + name)); };
+  std::string err = text("check.err");
+  std::string said = text("check");
+  TurnOutcome did = outcomeOfConsole(text("turn"));
+  std::string before = text("before");
+  std::string after = text("after");
+  fs::remove_all(base);
+
+  EXPECT_EQ(after, before);
+  EXPECT_EQ(did.failure, 61) << text("turn");
+  ASSERT_FALSE(said.empty()) << err;
+  EXPECT_EQ(compared(outcomeOfCheck(Json::parse(said)), did, err), "");
+  EXPECT_NE(err.find("bytes free, and the commit writes about"), std::string::npos) << err;
+}
+
 }  // namespace
 }  // namespace zorvik::testing

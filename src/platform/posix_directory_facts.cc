@@ -32,9 +32,10 @@ DirectoryFacts directoryFacts(const std::string& directory) {
     }
     struct statvfs space {};
     if (::fstatvfs(fd, &space) == 0) {
-      // Root may use the blocks kept back for it.
-      auto blocks = ::geteuid() == 0 ? space.f_bfree : space.f_bavail;
-      facts.freeBytes = static_cast<std::int64_t>(blocks) * static_cast<std::int64_t>(space.f_frsize);
+      // What ordinary users may write. Root may also use the blocks kept
+      // back for it, but not those ext4 keeps for its own metadata, which
+      // statvfs counts as free all the same.
+      facts.freeBytes = static_cast<std::int64_t>(space.f_bavail) * static_cast<std::int64_t>(space.f_frsize);
       if (space.f_bsize > 0) facts.blockSize = static_cast<std::int64_t>(space.f_bsize);
     }
     ::close(fd);

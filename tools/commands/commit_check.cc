@@ -57,10 +57,6 @@ std::optional<CommitRefusal> refusedEntries(const std::string& directory, const 
                                             SystemCalls& system) {
   DirectoryFacts facts = directoryFacts(directory);
   std::string path = directory + entry;
-  if (facts.changeRefusal != 0) {
-    return CommitRefusal{failure::numberForErrno(facts.changeRefusal),
-                         "cannot create " + path + ": " + system.describe(facts.changeRefusal)};
-  }
   if (facts.immutable) {
     return CommitRefusal{failure::numberForErrno(EPERM),
                          "cannot create " + path + ": the directory " + shown(directory) +
@@ -71,6 +67,10 @@ std::optional<CommitRefusal> refusedEntries(const std::string& directory, const 
                          "cannot rename " + path + ": the directory " + shown(directory) +
                              " is append-only (its a attribute): a turn creates its journal there but may neither "
                              "rename nor remove it; chattr -a clears it"};
+  }
+  if (facts.changeRefusal != 0) {
+    return CommitRefusal{failure::numberForErrno(facts.changeRefusal),
+                         "cannot create " + path + ": " + system.describe(facts.changeRefusal)};
   }
   return std::nullopt;
 }
