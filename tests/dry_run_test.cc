@@ -6,9 +6,12 @@
 #include <cstdio>
 #include <cstdlib>
 #include <random>
+#include <sstream>
 
 #include "commands/turn_changes.h"
+#include "commands/zrvtool_command.h"
 #include "gamefiles/game_reader.h"
+#include "platform/forwarding_system_calls.h"
 #include "platform/platform_conventions.h"
 #include "platform/testing/crashing_system_calls.h"
 #include "run/run_driver.h"
@@ -418,6 +421,57 @@ TEST_F(DryRunTest, GameWithAJournalTellsTheUndoAndThenTheTurn) {
   EXPECT_EQ(facts["messages"], uninterrupted["messages"]);
   EXPECT_EQ(facts["planets"], uninterrupted["planets"]);
   EXPECT_FALSE(facts["messages"].empty());
+}
+
+// While the dry run holds the game's lock: a turn that starts then, as the
+// dry run reads the game's files.
+class TurnStartedMeanwhile : public ForwardingSystemCalls {
+ public:
+  TurnStartedMeanwhile(SystemCalls& system, std::string gameDirectory, Clock& clock, RandomSource& random)
+      : ForwardingSystemCalls(system), gameDirectory_(std::move(gameDirectory)), clock_(clock), random_(random) {}
+
+  Result lockDirectory(const std::string& directory) override {
+    Result locked = ForwardingSystemCalls::lockDirectory(directory);
+    locked_ = locked_ || locked.ok();
+    return locked;
+  }
+  Result readAt(int fd, std::uint8_t* buffer, std::size_t count, std::int64_t offset) override {
+    if (locked_ && !other_) {
+      CapturedConsole screen;
+      CapturedConsole said;
+      PlatformServices services{next(), screen, said, clock_, random_};
+      other_ = zorvik::runTurn(services, gameDirectory_);
+    }
+    return ForwardingSystemCalls::readAt(fd, buffer, count, offset);
+  }
+  const std::optional<TurnOutcome>& other() const { return other_; }
+
+ private:
+  std::string gameDirectory_;
+  Clock& clock_;
+  RandomSource& random_;
+  bool locked_ = false;
+  std::optional<TurnOutcome> other_;
+};
+
+TEST_F(DryRunTest, TurnStartedWhileTheDryRunOrCheckLooksEndsWith70) {
+  placeStadiumOrder();
+  game.writeAll();
+  auto untouched = snapshotOf(gameDirectory);
+
+  for (const std::vector<std::string>& command : {std::vector<std::string>{"turn", "--dry-run", dir()},
+                                                  std::vector<std::string>{"check", dir()}}) {
+    TurnStartedMeanwhile meanwhile(system, gameDirectory, clock, random);
+    std::ostringstream out;
+    std::ostringstream err;
+    tools::ToolServices services{meanwhile, clock, random, out, err};
+    random.draws = kDraws;
+
+    EXPECT_EQ(tools::runZrvtool(command, services), 0) << command[0] << ": " << err.str();
+    ASSERT_TRUE(meanwhile.other().has_value()) << command[0];
+    EXPECT_EQ(meanwhile.other()->failureNumber, 70) << command[0];
+    EXPECT_EQ(snapshotOf(gameDirectory), untouched);
+  }
 }
 
 // Where a tool would put temporary files: set for one test and put back
