@@ -13,12 +13,12 @@
 #include <sstream>
 #include <string>
 
-#include "commands/preflight_check.h"
-#include "commands/report_output.h"
-#include "commands/show_buildings.h"
-#include "commands/show_config.h"
-#include "commands/show_log.h"
-#include "commands/show_messages.h"
+#include "commands/check/preflight_check.h"
+#include "commands/shell/report_output.h"
+#include "commands/show/show_buildings.h"
+#include "commands/show/show_config.h"
+#include "commands/show/show_log.h"
+#include "commands/show/show_messages.h"
 #include "fuzz_place.h"
 #include "gamefiles/game_reader.h"
 #include "gamefiles/tool_failure.h"

@@ -8,8 +8,8 @@
 #include <random>
 #include <sstream>
 
-#include "commands/turn_changes.h"
-#include "commands/zrvtool_command.h"
+#include "commands/check/turn_changes.h"
+#include "commands/shell/zrvtool_command.h"
 #include "gamefiles/game_reader.h"
 #include "platform/forwarding_system_calls.h"
 #include "platform/platform_conventions.h"
