@@ -63,7 +63,7 @@ const Reader kReaders[] = {
     // fuzz_turn covers, so here a turn that completed stands in for it.
     {"check",
      [](GameReader& game, GameReader& current) {
-       const Json completed = {{"completed", true}, {"failureNumber", nullptr}, {"diagnostics", Json::array()}};
+       const Json completed = {{"completed", true}, {"commitRefused", nullptr}, {"failureNumber", nullptr}, {"diagnostics", Json::array()}};
        return tools::checkFacts(game, current, completed, game.directory());
      },
      tools::printCheck},

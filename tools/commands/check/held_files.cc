@@ -142,8 +142,9 @@ SystemCalls::Result HeldGameView::listDirectory(const std::string& directory, st
   const Place* place = placeOf(directory);
   if (!listed.ok() || place == nullptr) return listed;
   for (const std::string& run : place->runDirectories) {
-    for (const auto& [entry, held] : held_.in(run)) {
-      auto same = [&](const std::string& name) { return keyOf(name) == keyOf(entry); };
+    for (const auto& [name, held] : held_.in(run)) {
+      const std::string& entry = name;
+      auto same = [&](const std::string& other) { return keyOf(other) == keyOf(entry); };
       if (held->removed) {
         // Unless the other name of the directory made it again.
         if (heldAt(directory + entry) == held) std::erase_if(names, same);

@@ -59,8 +59,8 @@ class Check {
 
   Json run() {
     game_.requireDirectory();
-    // A file that cannot be looked into is told, and the turn on the copy
-    // says what the turn makes of it.
+    // A file that cannot be looked into is told, and the dry run says what
+    // the turn makes of it.
     auto section = [&](auto&& look) {
       try {
         look();
@@ -77,7 +77,7 @@ class Check {
     section([&] { checkConfigurationValues(); });
     section([&] { checkOwners(); });
     section([&] { checkSpecialCodes(); });
-    bool runs = turn_["completed"].get<bool>() && turn_["commitRefused"].is_null();
+    bool runs = turn_["completed"].get<bool>() && commitRefused().is_null();
     judgeByTheTurn(runs);
     // Not the turn's stop but the host's: it would deliver torn messages.
     if (!tornOutbox_.empty()) {
@@ -100,8 +100,8 @@ class Check {
             {"findings", findings_},
             {"turnWouldRun", runs},
             {"outboxTorn", !tornOutbox_.empty()},
-            {"failureNumber", turn_["commitRefused"].is_null() ? turn_["failureNumber"]
-                                                                : turn_["commitRefused"]["failureNumber"]}};
+            {"failureNumber", commitRefused().is_null() ? turn_["failureNumber"]
+                                                                : commitRefused()["failureNumber"]}};
   }
 
  private:
@@ -157,7 +157,13 @@ class Check {
                                 printable(target.string()) + "): keep the game's files in the game directory");
   }
 
-  // The turn on the copy decides; a row that foresaw a stop the turn does
+  // What the file system would refuse the turn's commit, or null.
+  const Json& commitRefused() const {
+    static const Json kNone;
+    return turn_.contains("commitRefused") ? turn_["commitRefused"] : kNone;
+  }
+
+  // The dry run decides; a row that foresaw a stop the turn does
   // not meet is no stop, and a stop no row foresaw is told here.
   void judgeByTheTurn(bool runs) {
     std::string stop = "stop";
@@ -168,9 +174,9 @@ class Check {
       }
     }
     if (runs) return;
-    if (!turn_["commitRefused"].is_null()) {
+    if (!commitRefused().is_null()) {
       // The turn gets as far as its commit; the file system, asked directly, refuses that.
-      finding(Level::stop, commitRefusalText(turn_["commitRefused"]));
+      finding(Level::stop, commitRefusalText(commitRefused()));
     } else if (turn_["failureNumber"].is_null()) {
       // The dry run's own words on standard error: the file, then the cause.
       std::string said = turn_.contains("stopReason") ? shownLine(turn_["stopReason"]) : std::string();

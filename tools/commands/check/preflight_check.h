@@ -13,10 +13,11 @@ namespace zorvik::tools {
 // against the size a turn expects; then which HULLSPEC.DAT a turn would use
 // and the warnings a host should see. current is the directory that zorvik
 // will run in, where the fallback HULLSPEC.DAT is looked for. The verdict
-// (would run or stop, and the failure number) is the outcome of the turn on
-// a copy, turn (dryRunTurn's facts), which meets the bytes of the game and
-// the rights of the real files; the rows only explain it. realDirectory is
-// the game's absolute path, ending in a separator.
+// (would run or stop, and the failure number) is the outcome of the dry run,
+// turn (dryRunTurn's facts): the real turn without its commit, which meets
+// the bytes of the game and the rights of the real files, and what the file
+// system says its commit would meet; the rows only explain it. realDirectory
+// is the game's absolute path, ending in a separator.
 Json checkFacts(GameReader& game, GameReader& current, const Json& turn, const std::string& realDirectory);
 void printCheck(const Json& facts, std::ostream& out);
 // Adds check's warning when the host files are as the last completed

@@ -301,7 +301,7 @@ Json describeTurn(GameReader& before, GameReader& after, GameReader& currentBefo
   Tables oldTables = tablesOf(before);
   Tables newTables = tablesOf(after);
   Json ships = shipChanges(before, after);
-  // Where ships jump, the copy drew its own positions; the real turn draws others.
+  // Where ships jump, the dry run drew its own positions; the real turn draws others.
   bool randomPositions = std::any_of(ships.begin(), ships.end(), [](const Json& ship) { return ship.contains("position"); });
   return {{"messages", messageChanges(before, after)},
           {"buildings", buildingChanges(oldTables, newTables, newPlanets)},
