@@ -276,6 +276,14 @@ TEST_F(DryRunTest, RecoveryIsHeldInMemoryWhereverTheDryRunStarts) {
     EXPECT_EQ(run->status, 0) << run->err;
     EXPECT_NE(run->json()["diagnostics"][0].get<std::string>().find("put back"), std::string::npos) << run->out;
   }
+  // From elsewhere, the undo's file in the cut-off run's current directory
+  // is told under that directory's name.
+  Json told = fromElsewhere.json();
+  Json putBack = Json::array();
+  for (const Json& file : told["recovery"]["changes"]["files"]) {
+    if (file["entry"] == "HULLSPEC.DAT" && file["where"] != "game directory") putBack.push_back({file["where"], file["change"]});
+  }
+  EXPECT_EQ(putBack, Json::parse("[[\"" + currentDirectory + "\", \"deleted\"]]")) << fromElsewhere.out;
 }
 
 // A game of its own for each seed: planets with orders, reports and

@@ -1,5 +1,6 @@
 #include "commands/check/dry_run.h"
 
+#include <algorithm>
 #include <filesystem>
 #include <optional>
 
@@ -39,6 +40,29 @@ std::string absoluteOf(const std::string& directory, const std::string& current)
   if (directory.empty()) return current;
   if (fs::path(directory).is_absolute()) return withSeparator(directory);
   return withSeparator(current + directory);
+}
+
+// What a cut-off turn's undo changes outside the game and the current
+// directory: its journal names the current directory of the run it undoes,
+// which may be another.
+Json changesElsewhere(const HeldFiles& held, const std::vector<HeldGameView::Place>& places) {
+  Json files = Json::array();
+  for (const std::string& directory : held.directories()) {
+    bool known = std::any_of(places.begin(), places.end(), [&](const HeldGameView::Place& place) {
+      return std::find(place.runDirectories.begin(), place.runDirectories.end(), directory) != place.runDirectories.end();
+    });
+    if (known) continue;
+    for (const auto& [entry, file] : held.in(directory)) {
+      std::error_code error;
+      auto size = fs::file_size(file->path, error);
+      files.push_back({{"where", utf8FromBytes(directory)},
+                       {"entry", utf8FromBytes(entry)},
+                       {"change", file->removed ? "deleted" : file->made ? "created" : "changed"},
+                       {"oldSize", error ? Json() : Json(size)},
+                       {"newSize", file->removed ? Json() : Json(file->size)}});
+    }
+  }
+  return files;
 }
 
 }  // namespace
@@ -107,6 +131,7 @@ Json dryRunTurn(const std::string& gameDirectory, ToolServices& services) {
       GameReader diskGame(services.system, gameDirectory);
       GameReader diskCurrent(services.system, "");
       recoveryChanges = describeTurn(diskGame, startGame, gameIsCurrent ? startCurrent : diskCurrent, startCurrent);
+      for (const Json& file : changesElsewhere(*recovered, places)) recoveryChanges["files"].push_back(file);
     }
     changes = describeTurn(startGame, afterGame, startCurrent, currentAfter);
     played = outcome.parityStop == ParityStop::notSetUp && gameHistory(startGame).played();

@@ -48,6 +48,14 @@ std::vector<std::pair<std::string, const HeldFiles::Held*>> HeldFiles::in(const 
   return found;
 }
 
+std::vector<std::string> HeldFiles::directories() const {
+  std::vector<std::string> found;
+  for (const auto& [key, file] : files_) {
+    if (found.empty() || found.back() != key.first) found.push_back(key.first);
+  }
+  return found;
+}
+
 HeldGameView::HeldGameView(SystemCalls& disk, const HeldFiles& held, std::vector<Place> places)
     : ForwardingSystemCalls(disk), held_(held), places_(std::move(places)) {
   // The current directory ("") holds every relative path: the others first.

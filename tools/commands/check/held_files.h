@@ -37,6 +37,8 @@ class HeldFiles {
   const Held* find(const std::string& directory, std::string_view entry) const;
   // Every entry of directory that the turn changed, made or removed.
   std::vector<std::pair<std::string, const Held*>> in(const std::string& directory) const;
+  // Every directory that holds such an entry.
+  std::vector<std::string> directories() const;
 
  private:
   // By directory, then by the entry's name (folded where names ignore case).
