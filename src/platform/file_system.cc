@@ -172,6 +172,7 @@ DirectoryListing& FileSystem::listing(Directory& known, const std::string& direc
                                                                  system_.describe(listed.error));
   }
   DirectoryListing& made = known.listing.emplace(names);
+  if (writes_ != Writes::neverCommitted) return made;
   // Held removals and creations stand as if they were on the disk.
   for (auto& [entry, slot] : known.slots) {
     if (slot.image != nullptr && slot.image->toCreate()) made.add(entry);
