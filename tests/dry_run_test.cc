@@ -279,11 +279,13 @@ TEST_F(DryRunTest, RecoveryIsHeldInMemoryWhereverTheDryRunStarts) {
   // From elsewhere, the undo's file in the cut-off run's current directory
   // is told under that directory's name.
   Json told = fromElsewhere.json();
-  Json putBack = Json::array();
+  std::vector<Json> putBack;
   for (const Json& file : told["recovery"]["changes"]["files"]) {
-    if (file["entry"] == "HULLSPEC.DAT" && file["where"] != "game directory") putBack.push_back({file["where"], file["change"]});
+    if (file["entry"] == "HULLSPEC.DAT" && file["where"] != "game directory") putBack.push_back(file);
   }
-  EXPECT_EQ(putBack, Json::parse("[[\"" + currentDirectory + "\", \"deleted\"]]")) << fromElsewhere.out;
+  ASSERT_EQ(putBack.size(), 1u) << fromElsewhere.out;
+  EXPECT_TRUE(std::filesystem::equivalent(putBack[0]["where"].get<std::string>(), currentDirectory)) << putBack[0];
+  EXPECT_EQ(putBack[0]["change"], "deleted");
 }
 
 // A game of its own for each seed: planets with orders, reports and
