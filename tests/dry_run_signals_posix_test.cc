@@ -15,7 +15,6 @@
 
 #include "support/foundation_helpers.h"
 #include "support/game_test.h"
-#include "support/turn_outcome.h"
 
 namespace zorvik::testing {
 namespace {
@@ -103,7 +102,8 @@ TEST_P(DryRunSignalTest, SignalMidRunLeavesTheGameAsItWasAndItsLockFree) {
   EXPECT_EQ(snapshotOf(gameDirectory), bytes);
   EXPECT_EQ(timesOf(gameDirectory), times);
   EXPECT_TRUE(fs::is_empty(temporary));
-  EXPECT_TRUE(outcomeOfConsole(runTurn()).completed);
+  runTurn();
+  EXPECT_TRUE(lastOutcome().completed());
 }
 
 INSTANTIATE_TEST_SUITE_P(Signals, DryRunSignalTest, ::testing::Values(SIGINT, SIGTERM, SIGHUP),
