@@ -284,7 +284,10 @@ TEST_F(DryRunTest, RecoveryIsHeldInMemoryWhereverTheDryRunStarts) {
     if (file["entry"] == "HULLSPEC.DAT" && file["where"] != "game directory") putBack.push_back(file);
   }
   ASSERT_EQ(putBack.size(), 1u) << fromElsewhere.out;
-  EXPECT_TRUE(std::filesystem::equivalent(putBack[0]["where"].get<std::string>(), currentDirectory)) << putBack[0];
+  // Without the final separator: the Windows library takes it for an empty name.
+  EXPECT_TRUE(std::filesystem::equivalent(std::filesystem::path(putBack[0]["where"].get<std::string>()).parent_path(),
+                                          std::filesystem::path(currentDirectory).parent_path()))
+      << putBack[0];
   EXPECT_EQ(putBack[0]["change"], "deleted");
 }
 
