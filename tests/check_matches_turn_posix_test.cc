@@ -422,7 +422,7 @@ TEST_F(CheckMatchesTurnTest, VerdictIsTheTurnsInAnAppendOnlyOrImmutableDirectory
     EXPECT_NE(check.err.find(named), std::string::npos) << check.err;
     EXPECT_NE(check.err.find(copy), std::string::npos) << check.err;
     EXPECT_EQ(dry.status, 1) << dry.out;
-    EXPECT_NE(dry.out.find("the commit would fail"), std::string::npos) << dry.out;
+    EXPECT_NE(dry.out.find("and then stop: the commit would end with failure 75"), std::string::npos) << dry.out;
   }
 }
 

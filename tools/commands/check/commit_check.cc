@@ -27,7 +27,11 @@ bool isLink(const std::string& path) {
   return fs::is_symlink(fs::symlink_status(path, error));
 }
 
-std::string shown(const std::string& directory) { return directory.empty() ? std::string(".") : directory; }
+// A directory as a host types it: without its final separator.
+std::string shown(const std::string& directory) {
+  if (directory.empty()) return ".";
+  return directory.size() > 1 ? directory.substr(0, directory.size() - 1) : directory;
+}
 
 // What the commit writes to the file system: its journal and what the files
 // grow by. An estimate from above: the journal's entries are counted large.

@@ -228,8 +228,7 @@ void printDryRun(const Json& facts, std::ostream& out) {
   for (const Json& ship : facts["ships"]) jumped = jumped || ship.contains("position");
   if (jumped) out << "(Jump positions are random: the real turn draws its own.)\n";
   if (!facts["commitRefused"].is_null()) {
-    out << "The turn would run to its commit, and the commit would fail: " << commitRefusalText(facts["commitRefused"])
-        << ".\n";
+    out << "The turn would run to its commit, and then stop: " << commitRefusalText(facts["commitRefused"]) << ".\n";
     return;
   }
   out << (dryRunCompleted(facts) ? "The turn would complete.\n" : "The turn would stop before its end.\n");
