@@ -127,13 +127,23 @@ Json dryRunTurn(const std::string& gameDirectory, ToolServices& services) {
     GameReader afterCurrent(afterView, "");
     // A game in the current directory has no other HULLSPEC.DAT to tell of.
     GameReader& currentAfter = gameIsCurrent ? startCurrent : afterCurrent;
+    // What neither side holds is the same file on the disk: not read twice.
+    auto onDisk = [&](HeldGameView& view) {
+      return [&view](const std::string& beforePath, const std::string& afterPath) {
+        return beforePath == afterPath && !view.holds(beforePath);
+      };
+    };
     if (recovered) {
       GameReader diskGame(services.system, gameDirectory);
       GameReader diskCurrent(services.system, "");
-      recoveryChanges = describeTurn(diskGame, startGame, gameIsCurrent ? startCurrent : diskCurrent, startCurrent);
+      recoveryChanges = describeTurn(diskGame, startGame, gameIsCurrent ? startCurrent : diskCurrent, startCurrent,
+                                     onDisk(startView));
       for (const Json& file : changesElsewhere(*recovered, places)) recoveryChanges["files"].push_back(file);
     }
-    changes = describeTurn(startGame, afterGame, startCurrent, currentAfter);
+    changes = describeTurn(startGame, afterGame, startCurrent, currentAfter,
+                           [&](const std::string& beforePath, const std::string& afterPath) {
+                             return beforePath == afterPath && !startView.holds(beforePath) && !afterView.holds(afterPath);
+                           });
     played = outcome.parityStop == ParityStop::notSetUp && gameHistory(startGame).played();
   };
   TurnOutcome outcome = runTurn(turnServices, gameDirectory, hooks);

@@ -61,6 +61,9 @@ class HeldGameView : public ForwardingSystemCalls {
   HeldGameView& operator=(const HeldGameView&) = delete;
   ~HeldGameView() override;
 
+  // Whether path reads from the held files rather than from the disk.
+  bool holds(const std::string& path) const { return heldAt(path) != nullptr; }
+
   Result open(const std::string& path, OpenAccess access, bool create) override;
   Status status(int fd) override;
   Result readAt(int fd, std::uint8_t* buffer, std::size_t count, std::int64_t offset) override;

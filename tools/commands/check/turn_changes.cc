@@ -48,16 +48,18 @@ std::optional<GameReader::Found> findAny(GameReader& game, std::string_view name
 }
 
 // Whether two files hold the same bytes, read a chunk at a time.
-bool sameContents(GameReader& one, const GameReader::Found& a, GameReader& other, const GameReader::Found& b) {
+bool sameContents(GameReader& one, const GameReader::Found& a, GameReader& other, const GameReader::Found& b,
+                  const KnownSame& knownSame) {
   if (a.size != b.size || a.kind != b.kind) return false;
-  if (a.kind != EntryKind::file) return true;
+  if (a.kind != EntryKind::file || (knownSame && knownSame(a.path, b.path))) return true;
   for (std::int64_t at = 0; at < a.size; at += kChunk) {
     if (one.read(a, at, kChunk) != other.read(b, at, kChunk)) return false;
   }
   return true;
 }
 
-Json fileChanges(GameReader& before, GameReader& after, const std::vector<std::string>& names, std::string_view where) {
+Json fileChanges(GameReader& before, GameReader& after, const std::vector<std::string>& names, std::string_view where,
+                 const KnownSame& knownSame) {
   std::set<std::string> all(names.begin(), names.end());
   Json changes = Json::array();
   for (const std::string& entry : all) {
@@ -68,7 +70,7 @@ Json fileChanges(GameReader& before, GameReader& after, const std::vector<std::s
     std::string change;
     if (!old && now) change = "created";
     if (old && !now) change = "deleted";
-    if (old && now && !sameContents(before, *old, after, *now)) change = "changed";
+    if (old && now && !sameContents(before, *old, after, *now, knownSame)) change = "changed";
     if (change.empty()) continue;
     changes.push_back({{"where", where},
                        {"entry", utf8FromBytes(entry)},
@@ -264,11 +266,11 @@ Json messageChanges(GameReader& before, GameReader& after) {
 }
 
 // The entry a turn appended: the last of the log, when the log changed.
-Json logChange(GameReader& before, GameReader& after) {
+Json logChange(GameReader& before, GameReader& after, const KnownSame& knownSame) {
   std::optional<GameReader::Found> old = findAny(before, "ZORVIK.LOG");
   std::optional<GameReader::Found> now = findAny(after, "ZORVIK.LOG");
   if (!now || now->kind != EntryKind::file) return Json();
-  if (old && old->kind == EntryKind::file && sameContents(before, *old, after, *now)) return Json();
+  if (old && old->kind == EntryKind::file && sameContents(before, *old, after, *now, knownSame)) return Json();
   std::int64_t from = old ? std::max<std::int64_t>(0, old->size - kLogWindow) : 0;
   LogContents contents = parseLog(after.read(*now, from, now->size - from), from > 0);
   if (contents.entries.empty()) return Json();
@@ -288,13 +290,14 @@ std::vector<std::string> turnFileEntries(GameReader& game) {
   return entries;
 }
 
-Json describeTurn(GameReader& before, GameReader& after, GameReader& currentBefore, GameReader& currentAfter) {
+Json describeTurn(GameReader& before, GameReader& after, GameReader& currentBefore, GameReader& currentAfter,
+                  const KnownSame& knownSame) {
   std::vector<std::string> names = turnFileEntries(before);
   for (const std::string& entry : turnFileEntries(after)) names.push_back(entry);
-  Json files = fileChanges(before, after, names, "game directory");
+  Json files = fileChanges(before, after, names, "game directory", knownSame);
   std::vector<std::string> hullCopies = currentBefore.variantsOf("HULLSPEC.DAT");
   for (const std::string& entry : currentAfter.variantsOf("HULLSPEC.DAT")) hullCopies.push_back(entry);
-  for (const Json& change : fileChanges(currentBefore, currentAfter, hullCopies, "current directory")) files.push_back(change);
+  for (const Json& change : fileChanges(currentBefore, currentAfter, hullCopies, "current directory", knownSame)) files.push_back(change);
 
   std::optional<std::vector<PlanetRecord>> oldPlanets = planetsOf(before);
   std::optional<std::vector<PlanetRecord>> newPlanets = planetsOf(after);
@@ -309,7 +312,7 @@ Json describeTurn(GameReader& before, GameReader& after, GameReader& currentBefo
           {"planets", planetChanges(oldPlanets, newPlanets)},
           {"ships", ships},
           {"jumpPositionsAreRandom", randomPositions},
-          {"log", logChange(before, after)},
+          {"log", logChange(before, after, knownSame)},
           {"files", files}};
 }
 

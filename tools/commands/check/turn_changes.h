@@ -1,6 +1,8 @@
 #pragma once
 
+#include <functional>
 #include <ostream>
+#include <string>
 
 #include "commands/shell/report_output.h"
 #include "gamefiles/game_reader.h"
@@ -13,7 +15,11 @@ namespace zorvik::tools {
 // robotic factories it added or removed, per planet the fields that changed,
 // the ships whose records, flags or positions changed, the log entry it
 // wrote, and every file it created, deleted or changed.
-Json describeTurn(GameReader& before, GameReader& after, GameReader& currentBefore, GameReader& currentAfter);
+// knownSame, when given, tells of two paths (before's, after's) that they
+// hold the same bytes without reading them: both are the file on the disk.
+using KnownSame = std::function<bool(const std::string& beforePath, const std::string& afterPath)>;
+Json describeTurn(GameReader& before, GameReader& after, GameReader& currentBefore, GameReader& currentAfter,
+                  const KnownSame& knownSame = nullptr);
 
 // The text form of describeTurn's facts.
 void printTurnChanges(const Json& changes, std::ostream& out);
