@@ -171,7 +171,7 @@ Finished runAs(const User& user, const std::vector<std::string>& command, const 
   std::vector<std::string> arguments(command.begin() + 1, command.end());
   return runNamedProgram(command.front(), arguments, directory, Streams::apart, [&] {
     // The caller's temporary directory may be closed to the user (check.sh
-    // makes its own, 0700): the dry run's copy goes to the scratch folder.
+    // makes its own, 0700): anything temporary goes to the scratch folder.
     if (::setenv("TMPDIR", scratch.c_str(), 1) != 0) ::_exit(126);
     if (::setgroups(0, nullptr) != 0 || ::setgid(user.gid) != 0 || ::setuid(user.uid) != 0) ::_exit(125);
   });

@@ -343,7 +343,7 @@ class GeneratedGame {
       gamekit::writeBytes(game.pathOf("MESS.TMP"), patternBytes(14, 0x50));
     }
     if (chance(10)) {
-      // Longer than the part of a log a dry run copies, with an end-of-text
+      // Longer than a file the turn reads whole, with an end-of-text
       // mark near its end now and then.
       Bytes log = patternBytes(static_cast<std::size_t>(pick((1 << 20) + 1, (1 << 20) + 300)));
       if (chance(50)) log[log.size() - static_cast<std::size_t>(pick(1, 127))] = 26;
