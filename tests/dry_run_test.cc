@@ -5,6 +5,7 @@
 
 #include <cstdio>
 #include <cstdlib>
+#include <map>
 #include <random>
 #include <sstream>
 
@@ -289,6 +290,30 @@ TEST_F(DryRunTest, RecoveryIsHeldInMemoryWhereverTheDryRunStarts) {
                                           std::filesystem::path(currentDirectory).parent_path()))
       << putBack[0];
   EXPECT_EQ(putBack[0]["change"], "deleted");
+}
+
+// Every entry's modification time in the game and the current directory.
+std::map<std::string, std::filesystem::file_time_type> timesOfBoth(const std::string& game, const std::string& current) {
+  std::map<std::string, std::filesystem::file_time_type> times;
+  for (const std::string& directory : {game, current}) {
+    for (const auto& entry : std::filesystem::directory_iterator(std::filesystem::path(directory).parent_path())) {
+      times[entry.path().string()] = std::filesystem::last_write_time(entry.path());
+    }
+  }
+  return times;
+}
+
+// With a cut-off turn to undo as well: neither the dry run nor check sets
+// any file's time, the undo's own putting back included.
+TEST_F(DryRunTest, DryRunAndCheckKeepEveryTimeOfBothDirectories) {
+  ASSERT_TRUE(cutOffBusyTurn());
+  auto times = timesOfBoth(gameDirectory, currentDirectory);
+
+  EXPECT_EQ(dryRun(dir()).status, 0);
+  random.draws = kDraws;
+  zrvtool({"check", dir()});
+
+  EXPECT_EQ(timesOfBoth(gameDirectory, currentDirectory), times);
 }
 
 // A game of its own for each seed: planets with orders, reports and
