@@ -13,12 +13,12 @@
 #include <sstream>
 #include <string>
 
-#include "commands/preflight_check.h"
-#include "commands/report_output.h"
-#include "commands/show_buildings.h"
-#include "commands/show_config.h"
-#include "commands/show_log.h"
-#include "commands/show_messages.h"
+#include "commands/check/preflight_check.h"
+#include "commands/shell/report_output.h"
+#include "commands/show/show_buildings.h"
+#include "commands/show/show_config.h"
+#include "commands/show/show_log.h"
+#include "commands/show/show_messages.h"
 #include "fuzz_place.h"
 #include "gamefiles/game_reader.h"
 #include "gamefiles/tool_failure.h"
@@ -63,7 +63,7 @@ const Reader kReaders[] = {
     // fuzz_turn covers, so here a turn that completed stands in for it.
     {"check",
      [](GameReader& game, GameReader& current) {
-       const Json completed = {{"completed", true}, {"failureNumber", nullptr}, {"diagnostics", Json::array()}};
+       const Json completed = {{"completed", true}, {"commitRefused", nullptr}, {"failureNumber", nullptr}, {"diagnostics", Json::array()}};
        return tools::checkFacts(game, current, completed, game.directory());
      },
      tools::printCheck},

@@ -125,7 +125,7 @@ Finished runAs(const User& user, const std::vector<std::string>& command, const 
   std::vector<std::string> arguments(command.begin() + 1, command.end());
   return runNamedProgram(command.front(), arguments, directory, Streams::apart, [&] {
     // The caller's temporary directory may be closed to the user (check.sh
-    // makes its own, 0700): the dry run's copy goes to the scratch folder.
+    // makes its own, 0700): anything temporary goes to the scratch folder.
     if (::setenv("TMPDIR", scratch.c_str(), 1) != 0) ::_exit(126);
     if (::setgroups(0, nullptr) != 0 || ::setgid(user.gid) != 0 || ::setuid(user.uid) != 0) ::_exit(125);
   });
@@ -192,7 +192,8 @@ TEST_F(CheckMatchesTurnTest, VerdictAndFailureNumberAreTheTurnsForEveryDamage) {
     if (check.out.empty()) return "check gave no verdict: " + check.err;
     Json facts = check.json();
     random.draws.assign(std::begin(kBusyDraws), std::end(kBusyDraws));
-    TurnOutcome did = outcomeOfConsole(runTurn());
+    runTurn();
+    TurnOutcome did = outcomeOf(lastOutcome());
     TurnOutcome said = outcomeOfCheck(facts);
     ++endings[did.text()];
     // A torn outbox fails check as well, though the turn runs: the host would deliver it.
@@ -231,7 +232,6 @@ TEST_F(CheckMatchesTurnTest, VerdictIsTheTurnsForAnUnprivilegedUser) {
   fs::permissions(programs, fs::perms::owner_all | fs::perms::group_read | fs::perms::group_exec |
                                 fs::perms::others_read | fs::perms::others_exec);
   const std::string zrvtoolCopy = copyProgram(ZRVTOOL_BINARY, programs);
-  const std::string zorvikCopy = copyProgram(ZORVIK_BINARY, programs);
   std::string userGame = base + "game/";
   std::string userCurrent = base + "cwd/";
   std::string scratch = base + "scratch/";
@@ -255,9 +255,10 @@ TEST_F(CheckMatchesTurnTest, VerdictIsTheTurnsForAnUnprivilegedUser) {
       if (::lchown(entry.path().c_str(), user.uid, user.gid) != 0) return "cannot hand over " + entry.path().string();
     }
     Finished check = runAs(user, {zrvtoolCopy, "check", "--json", userGame}, userCurrent, scratch);
-    Finished turn = runAs(user, {zorvikCopy, userGame}, userCurrent, scratch);
+    Finished turn = runAs(user, {zrvtoolCopy, "run", "--json", "--again", userGame}, userCurrent, scratch);
     if (check.out.empty()) return "check gave no verdict (" + std::to_string(check.status) + "): " + check.err;
-    return compared(outcomeOfCheck(Json::parse(check.out)), outcomeOfConsole(turn.out), check.err);
+    if (turn.out.empty()) return "the turn gave no outcome: " + turn.err;
+    return compared(outcomeOfCheck(Json::parse(check.out)), outcomeOfRun(Json::parse(turn.out)), check.err);
   };
 
   std::vector<std::string> disagreements = sweep(userGame, [&] { place(true); }, judge);
@@ -273,10 +274,11 @@ TEST_F(CheckMatchesTurnTest, VerdictIsTheTurnsForAnUnprivilegedUser) {
   fs::permissions(userGame, fs::perms::owner_read | fs::perms::owner_exec | fs::perms::group_read |
                                 fs::perms::group_exec | fs::perms::others_read | fs::perms::others_exec);
   Finished said = runAs(user, {zrvtoolCopy, "check", "--json", userGame}, userCurrent, scratch);
-  Finished turn = runAs(user, {zorvikCopy, userGame}, userCurrent, scratch);
+  Finished turn = runAs(user, {zrvtoolCopy, "run", "--json", "--again", userGame}, userCurrent, scratch);
   EXPECT_EQ(said.status, 1) << said.out;
-  EXPECT_EQ(compared(outcomeOfCheck(Json::parse(said.out)), outcomeOfConsole(turn.out), said.err), "");
-  EXPECT_EQ(outcomeOfConsole(turn.out).failure, 75) << turn.out;
+  TurnOutcome did = outcomeOfRun(Json::parse(turn.out));
+  EXPECT_EQ(compared(outcomeOfCheck(Json::parse(said.out)), did, said.err), "");
+  EXPECT_EQ(did.failure, 75) << turn.out;
   EXPECT_NE(said.err.find(userGame), std::string::npos) << said.err;
   std::printf("check against the turn as %s: %zu disagree\n", user.name.c_str(), disagreements.size());
 }
@@ -295,7 +297,8 @@ TEST_F(CheckMatchesTurnTest, TwoNamesOfOneFileAndLinksOutAreWarned) {
   random.draws.assign(std::begin(kBusyDraws), std::end(kBusyDraws));
   Json facts = zrvtool({"check", "--json", dir()}).json();
   random.draws.assign(std::begin(kBusyDraws), std::end(kBusyDraws));
-  TurnOutcome did = outcomeOfConsole(runTurn());
+  runTurn();
+  TurnOutcome did = outcomeOf(lastOutcome());
 
   std::vector<std::string> warnings;
   for (const Json& finding : facts["findings"]) {
@@ -321,17 +324,100 @@ TEST_F(CheckMatchesTurnTest, VerdictIsTheTurnsOnAReadOnlyMount) {
   fs::create_directory(scratch);
   std::string script = "mount --bind '" + dir() + "' '" + dir() + "' && mount -o remount,bind,ro '" + dir() +
                        "' || exit 99; '" + ZRVTOOL_BINARY + "' check --json '" + dir() + "' >'" + scratch +
-                       "check' 2>'" + scratch + "check.err'; '" + ZORVIK_BINARY + "' '" + dir() + "' >'" + scratch +
-                       "turn'";
+                       "check' 2>'" + scratch + "check.err'; '" + ZRVTOOL_BINARY + "' run --json --again '" + dir() +
+                       "' >'" + scratch + "turn'";
   Finished ran = runAs(User{"root", 0, 0}, {"/usr/bin/unshare", "--mount", "--", "/bin/sh", "-c", script}, currentDirectory, scratch);
   if (ran.status == 99 || ran.status == 127 || !fs::exists(scratch + "turn")) {
     GTEST_SKIP() << "no read-only bind mount here: " << ran.err;
   }
   std::string err = textOfBytes(gamekit::readBytes(scratch + "check.err"));
-  TurnOutcome did = outcomeOfConsole(textOfBytes(gamekit::readBytes(scratch + "turn")));
+  TurnOutcome did = outcomeOfRun(Json::parse(textOfBytes(gamekit::readBytes(scratch + "turn"))));
   EXPECT_EQ(did.failure, 75);
   EXPECT_EQ(compared(outcomeOfCheck(Json::parse(textOfBytes(gamekit::readBytes(scratch + "check")))), did, err), "");
   EXPECT_NE(err.find("read-only file system"), std::string::npos) << err;
+}
+
+// A game directory that the commit may not change as the turn needs:
+// append-only (the journal is created, but never renamed or removed) and
+// immutable. The turn itself gets as far as its commit; check, asking the
+// file system directly, says where the commit fails. On ext4 under /var/tmp,
+// where chattr works.
+TEST_F(CheckMatchesTurnTest, VerdictIsTheTurnsInAnAppendOnlyOrImmutableDirectory) {
+  if (::geteuid() != 0) GTEST_SKIP() << "not root: cannot set a directory's attributes";
+  for (const char* attribute : {"a", "i"}) {
+    SCOPED_TRACE(std::string("attribute ") + attribute);
+    writeBase(true);
+    std::string base = "/var/tmp/zorvik-attributes-XXXXXX";
+    ASSERT_NE(::mkdtemp(base.data()), nullptr);
+    std::string copy = base + "/game";
+    fs::copy(dir(), copy, fs::copy_options::recursive);
+    std::string set = "chattr +" + std::string(attribute) + " '" + copy + "'";
+    if (std::system(set.c_str()) != 0) {
+      fs::remove_all(base);
+      GTEST_SKIP() << "chattr +" << attribute << " does not work under /var/tmp here";
+    }
+    DirectoryBytes untouched = snapshotOfBoth(copy + "/", currentDirectory);
+    Finished check = runAs(User{"root", 0, 0}, {ZRVTOOL_BINARY, "check", "--json", copy}, currentDirectory, root);
+    Finished dry = runAs(User{"root", 0, 0}, {ZRVTOOL_BINARY, "turn", "--dry-run", copy}, currentDirectory, root);
+    DirectoryBytes afterwards = snapshotOfBoth(copy + "/", currentDirectory);
+    Finished turn = runAs(User{"root", 0, 0}, {ZRVTOOL_BINARY, "run", "--json", "--again", copy}, currentDirectory, root);
+    std::string clear = "chattr -" + std::string(attribute) + " '" + copy + "'";
+    EXPECT_EQ(std::system(clear.c_str()), 0);
+    fs::remove_all(base);
+
+    EXPECT_EQ(differences(afterwards, untouched), "");
+    ASSERT_FALSE(check.out.empty()) << check.err;
+    ASSERT_FALSE(turn.out.empty()) << turn.err;
+    TurnOutcome did = outcomeOfRun(Json::parse(turn.out));
+    EXPECT_EQ(did.failure, 75) << turn.out;
+    EXPECT_EQ(compared(outcomeOfCheck(Json::parse(check.out)), did, check.err), "");
+    EXPECT_EQ(check.status, 1);
+    std::string named = attribute == std::string("a") ? "is append-only" : "is immutable";
+    EXPECT_NE(check.err.find(named), std::string::npos) << check.err;
+    EXPECT_NE(check.err.find(copy), std::string::npos) << check.err;
+    EXPECT_EQ(dry.status, 1) << dry.out;
+    EXPECT_NE(dry.out.find("and then stop: the commit would end with failure 75"), std::string::npos) << dry.out;
+  }
+}
+
+// A full file system: the turn runs to its commit and then finds no room
+// for its journal. A small ext4 image mounted in a mount namespace of its
+// own, which goes with the shell, filled to its last block.
+TEST_F(CheckMatchesTurnTest, VerdictIsTheTurnsOnAFullFileSystem) {
+  if (::geteuid() != 0) GTEST_SKIP() << "not root: cannot mount";
+  writeBase(true);
+  std::string base = "/var/tmp/zorvik-full-XXXXXX";
+  ASSERT_NE(::mkdtemp(base.data()), nullptr);
+  std::string image = base + "/image";
+  std::string mounted = base + "/mounted";
+  std::string copy = mounted + "/game";
+  fs::create_directory(mounted);
+  std::string script = "truncate -s 8M '" + image + "' && mkfs.ext4 -q -F '" + image + "' && mount -o loop '" + image +
+                       "' '" + mounted + "' || exit 99; cp -a '" + dir() + "' '" + copy + "' || exit 98; "
+                       "cd '" + copy + "' && find . -type f | sort | xargs md5sum > '" + base + "/before'; "
+                       "dd if=/dev/zero of='" + mounted + "/filler' bs=4k 2>/dev/null; sync; "
+                       "'" + ZRVTOOL_BINARY + "' check --json '" + copy + "' >'" + base + "/check' 2>'" + base +
+                       "/check.err'; find . -type f | sort | xargs md5sum > '" + base + "/after'; '" +
+                       ZRVTOOL_BINARY + "' run --json --again '" + copy + "' >'" + base + "/turn'";
+  Finished ran = runAs(User{"root", 0, 0}, {"/usr/bin/unshare", "--mount", "--", "/bin/sh", "-c", script},
+                       currentDirectory, root);
+  if (ran.status == 99 || ran.status == 127 || !fs::exists(base + "/turn")) {
+    fs::remove_all(base);
+    GTEST_SKIP() << "no loop mount of a small ext4 image here: " << ran.err;
+  }
+  auto text = [&](const std::string& name) { return textOfBytes(gamekit::readBytes(base + "/" + name)); };
+  std::string err = text("check.err");
+  std::string said = text("check");
+  TurnOutcome did = outcomeOfRun(Json::parse(text("turn")));
+  std::string before = text("before");
+  std::string after = text("after");
+  fs::remove_all(base);
+
+  EXPECT_EQ(after, before);
+  EXPECT_EQ(did.failure, 61) << text("turn");
+  ASSERT_FALSE(said.empty()) << err;
+  EXPECT_EQ(compared(outcomeOfCheck(Json::parse(said)), did, err), "");
+  EXPECT_NE(err.find("bytes free, and the commit writes about"), std::string::npos) << err;
 }
 
 }  // namespace

@@ -1,6 +1,7 @@
-// zrvtool turn --dry-run as a program, caught half-way through its copy: the
-// temporary folder is the user's alone and each copy keeps its file's mode,
-// and a signal that ends it leaves no folder behind.
+// zrvtool turn --dry-run as a program, ended by a signal half-way: it holds
+// nothing that a signal could leave behind. The game keeps every byte and
+// time, nothing is left in the temporary directory, and the game's lock goes
+// with the process, so the next turn plays.
 #include <sys/stat.h>
 #include <sys/wait.h>
 #include <unistd.h>
@@ -9,6 +10,7 @@
 #include <csignal>
 #include <cstdio>
 #include <filesystem>
+#include <map>
 #include <thread>
 
 #include "support/foundation_helpers.h"
@@ -18,6 +20,17 @@ namespace zorvik::testing {
 namespace {
 
 namespace fs = std::filesystem;
+
+// Every entry's modification time, to the nanosecond.
+std::map<std::string, std::int64_t> timesOf(const std::string& directory) {
+  std::map<std::string, std::int64_t> times;
+  for (const fs::directory_entry& entry : fs::directory_iterator(directory)) {
+    struct stat status {};
+    if (::lstat(entry.path().c_str(), &status) != 0) continue;
+    times[entry.path().filename().string()] = std::int64_t{status.st_mtim.tv_sec} * 1'000'000'000 + status.st_mtim.tv_nsec;
+  }
+  return times;
+}
 
 class DryRunSignalTest : public GameTest, public ::testing::WithParamInterface<int> {
  protected:
@@ -38,58 +51,59 @@ class DryRunSignalTest : public GameTest, public ::testing::WithParamInterface<i
     return child;
   }
 
-  // The copy of the backup in the folder once it has begun and not ended.
-  static std::optional<fs::path> copyInProgress(const std::string& temporary, std::uintmax_t full) {
+  // Whether the process has the game directory open: the lock the turn
+  // holds, or a listing of it.
+  bool holdsTheGame(pid_t child) const {
     std::error_code error;
-    for (const fs::directory_entry& folder : fs::directory_iterator(temporary, error)) {
-      fs::path log = folder.path() / "game" / "ZORVIK.B01";
-      std::uintmax_t size = fs::file_size(log, error);
-      if (!error && size > 0 && size < full) return log;
+    fs::path directory = fs::path(gameDirectory).parent_path();
+    for (const fs::directory_entry& fd : fs::directory_iterator("/proc/" + std::to_string(child) + "/fd", error)) {
+      if (fs::read_symlink(fd.path(), error) == directory) return true;
     }
-    return std::nullopt;
+    return false;
   }
 };
 
-TEST_P(DryRunSignalTest, SignalMidCopyLeavesNoFolderAndTheCopyWasPrivate) {
+TEST_P(DryRunSignalTest, SignalMidRunLeavesTheGameAsItWasAndItsLockFree) {
   const int signal = GetParam();
+  placeStadiumOrder();
   game.writeAll();
   std::string temporary = root + "tmp";
   fs::create_directory(temporary);
-  // A stray backup large enough to be caught while it is copied, private.
-  std::uintmax_t size = 64u << 20;
+  // A stray backup large enough that the dry run is caught while it looks.
   {
-    std::FILE* log = std::fopen(pathOf("ZORVIK.B01").c_str(), "wb");
-    ASSERT_NE(log, nullptr);
+    std::FILE* backup = std::fopen(pathOf("ZORVIK.B01").c_str(), "wb");
+    ASSERT_NE(backup, nullptr);
     Bytes block = patternBytes(1 << 20);
-    for (std::uintmax_t at = 0; at < size; at += block.size()) std::fwrite(block.data(), 1, block.size(), log);
-    std::fclose(log);
+    for (int n = 0; n < 64; ++n) std::fwrite(block.data(), 1, block.size(), backup);
+    std::fclose(backup);
   }
-  fs::permissions(pathOf("ZORVIK.B01"), fs::perms::owner_read | fs::perms::owner_write);
+  auto bytes = snapshotOf(gameDirectory);
+  auto times = timesOf(gameDirectory);
 
   pid_t child = start(temporary);
-  std::optional<fs::path> caught;
+  bool caught = false;
   auto deadline = std::chrono::steady_clock::now() + std::chrono::seconds(20);
   while (!caught && std::chrono::steady_clock::now() < deadline) {
-    caught = copyInProgress(temporary, size);
+    caught = holdsTheGame(child);
     if (caught) {
       ::kill(child, SIGSTOP);
     } else {
-      std::this_thread::sleep_for(std::chrono::microseconds(200));
+      std::this_thread::sleep_for(std::chrono::microseconds(100));
       if (::waitpid(child, nullptr, WNOHANG) == child) break;
     }
   }
-  ASSERT_TRUE(caught) << "the copy was never caught half-way";
-  fs::perms folder = fs::status(caught->parent_path().parent_path()).permissions();
-  fs::perms copy = fs::status(*caught).permissions();
+  ASSERT_TRUE(caught) << "the dry run was never caught at work on the game";
   ::kill(child, signal);
   ::kill(child, SIGCONT);
   int status = 0;
   ::waitpid(child, &status, 0);
 
-  EXPECT_EQ(folder, fs::perms::owner_all);
-  EXPECT_EQ(copy, fs::perms::owner_read | fs::perms::owner_write);
   EXPECT_TRUE(WIFSIGNALED(status) && WTERMSIG(status) == signal) << status;
+  EXPECT_EQ(snapshotOf(gameDirectory), bytes);
+  EXPECT_EQ(timesOf(gameDirectory), times);
   EXPECT_TRUE(fs::is_empty(temporary));
+  runTurn();
+  EXPECT_TRUE(lastOutcome().completed());
 }
 
 INSTANTIATE_TEST_SUITE_P(Signals, DryRunSignalTest, ::testing::Values(SIGINT, SIGTERM, SIGHUP),

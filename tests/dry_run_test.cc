@@ -1,15 +1,18 @@
-// zrvtool turn --dry-run: the real turn on a copy. The game and the current
-// directory keep every byte, and what it reports is what a real turn then
-// does with the same clock and random draws.
+// zrvtool turn --dry-run: the real turn without its commit. The game and the
+// current directory keep every byte, and what it reports is what a real turn
+// then does with the same clock and random draws.
 #include <filesystem>
 
 #include <cstdio>
 #include <cstdlib>
+#include <map>
 #include <random>
+#include <sstream>
 
-#include "commands/temporary_folder.h"
-#include "commands/turn_changes.h"
+#include "commands/check/turn_changes.h"
+#include "commands/shell/zrvtool_command.h"
 #include "gamefiles/game_reader.h"
+#include "platform/forwarding_system_calls.h"
 #include "platform/platform_conventions.h"
 #include "platform/testing/crashing_system_calls.h"
 #include "run/run_driver.h"
@@ -83,7 +86,7 @@ class DryRunTest : public ToolTest {
 
   // The dry run's facts less what only it has.
   static Json changesOf(Json facts) {
-    for (const char* own : {"completed", "failureNumber", "failureCause", "console", "diagnostics", "recovery", "stopReason"}) facts.erase(own);
+    for (const char* own : {"completed", "commitRefused", "failureNumber", "failureCause", "console", "diagnostics", "recovery", "stopReason"}) facts.erase(own);
     return facts;
   }
 
@@ -147,7 +150,7 @@ TEST_F(DryRunTest, TextReportOfASimpleTurn) {
 
   EXPECT_EQ(run.status, 0) << run.err;
   EXPECT_EQ(run.out,
-            "A dry run of one turn on a copy of the game; the game itself is not touched.\n"
+            "A dry run of one turn on the game, with nothing written; the game itself is not touched.\n"
             "Console of the turn:\n"
             "  | \n"
             "  |  Executing Zorvik!  Parity check: ok.\n"
@@ -256,9 +259,9 @@ TEST_F(DryRunTest, FailureOfTheTurnIsShownWithTheGamesOwnPaths) {
 
 // A turn cut off after it made the fallback HULLSPEC.DAT in the current
 // directory leaves a journal that names that directory by its absolute
-// path. The copy's recovery undoes it in the copy; the real directory keeps
-// its file, whichever directory the dry run is started from.
-TEST_F(DryRunTest, RecoveryInTheCopyNeverReachesTheRealCurrentDirectory) {
+// path. The dry run holds the undo in memory with the rest of the turn:
+// neither directory changes, whichever directory it is started from.
+TEST_F(DryRunTest, RecoveryIsHeldInMemoryWhereverTheDryRunStarts) {
   ASSERT_TRUE(cutOffBusyTurn());
   DirectoryBytes untouched = snapshotOfBoth(gameDirectory, currentDirectory);
 
@@ -270,13 +273,47 @@ TEST_F(DryRunTest, RecoveryInTheCopyNeverReachesTheRealCurrentDirectory) {
 
   EXPECT_EQ(differences(snapshotOfBoth(gameDirectory, currentDirectory), untouched), "");
   EXPECT_TRUE(std::filesystem::is_empty(elsewhere));
-  EXPECT_EQ(fromThere.status, 0) << fromThere.err;
-  EXPECT_NE(fromThere.json()["diagnostics"][0].get<std::string>().find("put back"), std::string::npos)
-      << fromThere.out;
-  // From elsewhere the journal's directory lies outside the copy: refused,
-  // and the dry run says where.
-  EXPECT_EQ(fromElsewhere.status, 1) << fromElsewhere.out;
-  EXPECT_NE(fromElsewhere.err.find(currentDirectory + "HULLSPEC.DAT"), std::string::npos) << fromElsewhere.err;
+  for (const ToolRun* run : {&fromThere, &fromElsewhere}) {
+    EXPECT_EQ(run->status, 0) << run->err;
+    EXPECT_NE(run->json()["diagnostics"][0].get<std::string>().find("put back"), std::string::npos) << run->out;
+  }
+  // From elsewhere, the undo's file in the cut-off run's current directory
+  // is told under that directory's name.
+  Json told = fromElsewhere.json();
+  std::vector<Json> putBack;
+  for (const Json& file : told["recovery"]["changes"]["files"]) {
+    if (file["entry"] == "HULLSPEC.DAT" && file["where"] != "game directory") putBack.push_back(file);
+  }
+  ASSERT_EQ(putBack.size(), 1u) << fromElsewhere.out;
+  // Without the final separator: the Windows library takes it for an empty name.
+  EXPECT_TRUE(std::filesystem::equivalent(std::filesystem::path(putBack[0]["where"].get<std::string>()).parent_path(),
+                                          std::filesystem::path(currentDirectory).parent_path()))
+      << putBack[0];
+  EXPECT_EQ(putBack[0]["change"], "deleted");
+}
+
+// Every entry's modification time in the game and the current directory.
+std::map<std::string, std::filesystem::file_time_type> timesOfBoth(const std::string& game, const std::string& current) {
+  std::map<std::string, std::filesystem::file_time_type> times;
+  for (const std::string& directory : {game, current}) {
+    for (const auto& entry : std::filesystem::directory_iterator(std::filesystem::path(directory).parent_path())) {
+      times[entry.path().string()] = std::filesystem::last_write_time(entry.path());
+    }
+  }
+  return times;
+}
+
+// With a cut-off turn to undo as well: neither the dry run nor check sets
+// any file's time, the undo's own putting back included.
+TEST_F(DryRunTest, DryRunAndCheckKeepEveryTimeOfBothDirectories) {
+  ASSERT_TRUE(cutOffBusyTurn());
+  auto times = timesOfBoth(gameDirectory, currentDirectory);
+
+  EXPECT_EQ(dryRun(dir()).status, 0);
+  random.draws = kDraws;
+  zrvtool({"check", dir()});
+
+  EXPECT_EQ(timesOfBoth(gameDirectory, currentDirectory), times);
 }
 
 // A game of its own for each seed: planets with orders, reports and
@@ -331,7 +368,7 @@ class GeneratedGame {
       gamekit::writeBytes(game.pathOf("MESS.TMP"), patternBytes(14, 0x50));
     }
     if (chance(10)) {
-      // Longer than the part of a log a dry run copies, with an end-of-text
+      // Longer than a file the turn reads whole, with an end-of-text
       // mark near its end now and then.
       Bytes log = patternBytes(static_cast<std::size_t>(pick((1 << 20) + 1, (1 << 20) + 300)));
       if (chance(50)) log[log.size() - static_cast<std::size_t>(pick(1, 127))] = 26;
@@ -424,11 +461,69 @@ TEST_F(DryRunTest, GameWithAJournalTellsTheUndoAndThenTheTurn) {
   EXPECT_FALSE(facts["messages"].empty());
 }
 
-// The temporary directory's variable, set for one test and put back after it.
+// While the dry run holds the game's lock: a turn that starts then, as the
+// dry run reads the game's files.
+class TurnStartedMeanwhile : public ForwardingSystemCalls {
+ public:
+  TurnStartedMeanwhile(SystemCalls& system, std::string gameDirectory, Clock& clock, RandomSource& random)
+      : ForwardingSystemCalls(system), gameDirectory_(std::move(gameDirectory)), clock_(clock), random_(random) {}
+
+  Result lockDirectory(const std::string& directory) override {
+    Result locked = ForwardingSystemCalls::lockDirectory(directory);
+    locked_ = locked_ || locked.ok();
+    return locked;
+  }
+  Result readAt(int fd, std::uint8_t* buffer, std::size_t count, std::int64_t offset) override {
+    if (locked_ && !other_) {
+      CapturedConsole screen;
+      CapturedConsole said;
+      PlatformServices services{next(), screen, said, clock_, random_};
+      other_ = zorvik::runTurn(services, gameDirectory_);
+    }
+    return ForwardingSystemCalls::readAt(fd, buffer, count, offset);
+  }
+  const std::optional<TurnOutcome>& other() const { return other_; }
+
+ private:
+  std::string gameDirectory_;
+  Clock& clock_;
+  RandomSource& random_;
+  bool locked_ = false;
+  std::optional<TurnOutcome> other_;
+};
+
+TEST_F(DryRunTest, TurnStartedWhileTheDryRunOrCheckLooksEndsWith70) {
+  placeStadiumOrder();
+  game.writeAll();
+  auto untouched = snapshotOf(gameDirectory);
+
+  for (const std::vector<std::string>& command : {std::vector<std::string>{"turn", "--dry-run", dir()},
+                                                  std::vector<std::string>{"check", dir()}}) {
+    TurnStartedMeanwhile meanwhile(system, gameDirectory, clock, random);
+    std::ostringstream out;
+    std::ostringstream err;
+    tools::ToolServices services{meanwhile, clock, random, out, err};
+    random.draws = kDraws;
+
+    EXPECT_EQ(tools::runZrvtool(command, services), 0) << command[0] << ": " << err.str();
+    ASSERT_TRUE(meanwhile.other().has_value()) << command[0];
+    EXPECT_EQ(meanwhile.other()->failureNumber, 70) << command[0];
+    EXPECT_EQ(snapshotOf(gameDirectory), untouched);
+  }
+}
+
+// Where a tool would put temporary files: set for one test and put back
+// after it.
+#ifdef _WIN32
+constexpr const char* kTemporaryDirectoryVariable = "TMP";
+#else
+constexpr const char* kTemporaryDirectoryVariable = "TMPDIR";
+#endif
+
 class TemporaryDirectoryVariable {
  public:
   explicit TemporaryDirectoryVariable(const std::string& value) {
-    if (const char* old = std::getenv(tools::kTemporaryDirectoryVariable)) old_ = old;
+    if (const char* old = std::getenv(kTemporaryDirectoryVariable)) old_ = old;
     set(value);
   }
   ~TemporaryDirectoryVariable() { set(old_.value_or("")); }
@@ -436,12 +531,12 @@ class TemporaryDirectoryVariable {
  private:
   static void set(const std::string& value) {
 #ifdef _WIN32
-    _putenv_s(tools::kTemporaryDirectoryVariable, value.c_str());
+    _putenv_s(kTemporaryDirectoryVariable, value.c_str());
 #else
     if (value.empty()) {
-      ::unsetenv(tools::kTemporaryDirectoryVariable);
+      ::unsetenv(kTemporaryDirectoryVariable);
     } else {
-      ::setenv(tools::kTemporaryDirectoryVariable, value.c_str(), 1);
+      ::setenv(kTemporaryDirectoryVariable, value.c_str(), 1);
     }
 #endif
   }
@@ -449,7 +544,7 @@ class TemporaryDirectoryVariable {
   std::optional<std::string> old_;
 };
 
-TEST_F(DryRunTest, WhileATurnHoldsTheGameCheckAndDryRunSaySoAndCopyNothing) {
+TEST_F(DryRunTest, WhileATurnHoldsTheGameCheckAndDryRunSaySoAndLeaveNothing) {
   placeStadiumOrder();
   game.writeAll();
   std::string temporary = withSeparator(root + "tmp");
@@ -469,21 +564,10 @@ TEST_F(DryRunTest, WhileATurnHoldsTheGameCheckAndDryRunSaySoAndCopyNothing) {
   system.unlock(static_cast<int>(held.value));
   EXPECT_EQ(snapshotOf(gameDirectory), untouched);
 
-  // Once it is free again, the copy goes where TMPDIR says and goes again.
+  // Once it is free again, the dry run runs, and leaves nothing there either.
   ToolRun free = zrvtool({"turn", "--dry-run", dir()});
   EXPECT_EQ(free.status, 0) << free.err;
   EXPECT_TRUE(std::filesystem::is_empty(temporary));
-}
-
-TEST_F(DryRunTest, TemporaryDirectoryThatCannotBeUsedIsNamed) {
-  game.writeAll();
-  TemporaryDirectoryVariable variable(root + "no-such-directory");
-
-  ToolRun run = zrvtool({"turn", "--dry-run", dir()});
-
-  EXPECT_EQ(run.status, 1);
-  EXPECT_NE(run.err.find(root + "no-such-directory"), std::string::npos) << run.err;
-  EXPECT_NE(run.err.find(tools::kTemporaryDirectoryVariable), std::string::npos) << run.err;
 }
 
 }  // namespace

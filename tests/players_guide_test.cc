@@ -7,7 +7,7 @@
 #include <regex>
 #include <set>
 
-#include "commands/starter_config.h"
+#include "commands/setup/starter_config.h"
 #include "state/friendly_codes.h"
 #include "support/tool_test.h"
 

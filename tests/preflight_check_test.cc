@@ -343,7 +343,7 @@ TEST_F(CheckTest, DamagedJournalIsAStopWithTheTurnsOwnWords) {
   std::string real = runTurn();
 
   EXPECT_EQ(run.status, 1);
-  TurnOutcome outcome = outcomeOfConsole(real);
+  TurnOutcome outcome = outcomeOf(lastOutcome());
   ASSERT_TRUE(outcome.failure) << real;
   EXPECT_NE(run.out.find("stop: the turn ends with failure " + std::to_string(*outcome.failure)), std::string::npos)
       << run.out;

@@ -5,7 +5,7 @@
 #include <cerrno>
 #include <filesystem>
 
-#include "commands/journal_verdict.h"
+#include "commands/check/journal_verdict.h"
 #include "platform/testing/crashing_system_calls.h"
 #include "run/run_driver.h"
 #include "support/busy_game.h"

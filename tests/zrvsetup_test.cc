@@ -6,8 +6,8 @@
 #include <functional>
 #include <memory>
 
-#include "commands/command_line.h"
-#include "commands/starter_config.h"
+#include "commands/shell/command_line.h"
+#include "commands/setup/starter_config.h"
 #include "gamefiles/special_code_list.h"
 #include "platform/byte_text.h"
 #include "hostfiles/little_endian.h"

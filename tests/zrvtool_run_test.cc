@@ -4,7 +4,7 @@
 #include <filesystem>
 #include <map>
 
-#include "commands/zrvtool_command.h"
+#include "commands/shell/zrvtool_command.h"
 #include "support/foundation_helpers.h"
 #include "support/tool_test.h"
 

@@ -3,7 +3,7 @@
 #include <algorithm>
 #include <filesystem>
 
-#include "commands/show_log.h"
+#include "commands/show/show_log.h"
 #include "gamefiles/log_contents.h"
 #include "hostfiles/message_outbox.h"
 #include "run/licence.h"

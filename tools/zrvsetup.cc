@@ -1,5 +1,5 @@
 // zrvsetup: sets a game up for Zorvik. The work is done in the tools library.
-#include "commands/tool_main.h"
-#include "commands/zrvsetup_command.h"
+#include "commands/shell/tool_main.h"
+#include "commands/shell/zrvsetup_command.h"
 
 int main(int argc, char** argv) { return zorvik::tools::toolMain("zrvsetup", zorvik::tools::runZrvsetup, argc, argv); }

@@ -25,6 +25,7 @@ FileSystem::FileSystem(SystemCalls& system, ChangeObserver* observer, Writes wri
 FileSystem::~FileSystem() { releaseImages(); }
 
 void FileSystem::commitImages() {
+  if (writes_ == Writes::neverCommitted) throw std::logic_error("a commit of a turn run without its commit");
   std::vector<PlannedChange> changes;
   for (const auto& image : images_) {
     if (image->changed()) changes.push_back(image->plan());
@@ -170,6 +171,19 @@ void FileSystem::planRename(const std::string& directory, const std::string& fro
   noteCreated(directory, toEntry);
 }
 
+FileSystem::HeldChanges FileSystem::heldChanges() {
+  HeldChanges held;
+  for (const auto& image : images_) {
+    if (image->changed()) held.files.push_back(image->plan());
+  }
+  for (auto& [path, known] : directories_) {
+    for (auto& [entry, slot] : known.slots) {
+      if (slot.image == nullptr && removed_.contains(slot.path)) held.removed.emplace_back(path, entry);
+    }
+  }
+  return held;
+}
+
 void FileSystem::create(FileImage& image) {
   std::string directory(image.disk().directory());
   std::string entry(image.disk().name());
@@ -214,6 +228,7 @@ FileSlot& FileSystem::slotOf(Directory& known, const std::string& directory, con
 
 std::optional<File> FileSystem::openSlot(FileSlot& slot, Create create) {
   if (slot.image != nullptr) return File(*slot.image);
+  if (removed_.contains(slot.path)) return std::nullopt;
   if (slot.pending == FileSlot::Pending::removed && create == Create::no) return std::nullopt;
   if (slot.pending != FileSlot::Pending::none) {
     throw std::logic_error("an open of " + slot.path + ", which the turn removes or renames a file to at its commit");
@@ -274,7 +289,14 @@ DirectoryListing& FileSystem::listing(Directory& known, const std::string& direc
     throw RunFailure(failure::numberForErrno(listed.error), "cannot open " + directory + std::string(forName) + ": " +
                                                                  system_.describe(listed.error));
   }
-  return known.listing.emplace(names);
+  DirectoryListing& made = known.listing.emplace(names);
+  if (writes_ != Writes::neverCommitted) return made;
+  // Held removals and creations stand as if they were on the disk.
+  for (auto& [entry, slot] : known.slots) {
+    if (slot.image != nullptr && slot.image->toCreate()) made.add(entry);
+    if (slot.image == nullptr && removed_.contains(slot.path)) made.remove(entry);
+  }
+  return made;
 }
 
 std::optional<File> FileSystem::openExisting(const std::string& directory, std::string_view name) {
@@ -305,24 +327,54 @@ std::optional<File> FileSystem::openExisting(const std::string& directory, std::
 File FileSystem::open(const std::string& directory, std::string_view name, const CreatedNameCase* newNames) {
   if (std::optional<File> file = openExisting(directory, name)) return std::move(*file);
   std::string exact = newNames != nullptr ? createdEntry(*this, directory, name, *newNames) : std::string(name);
-  if (writes_ == Writes::heldToCommit) {
-    // Made at the commit, in the journal's one batch; until then an empty
-    // image that every later lookup finds.
-    FileSlot& slot = slotOf(directoryOf(directory), directory, exact);
-    // One file, one image: the name made already stands for it.
-    if (slot.image != nullptr) return File(*slot.image);
-    slot.size = -1;
-    File placeholder(system_, -1, slot, OpenAccess::readWrite, 0, 0, observer_);
-    images_.push_back(std::make_unique<FileImage>(std::move(placeholder), FileImage::Missing::yes));
-    slot.image = images_.back().get();
-    noteCreated(directory, exact);
-    directoryOf(directory).resolved[std::string(name)] = &slot;
-    return File(*slot.image);
+  if (writes_ != Writes::direct) {
+    File made = holdNew(directory, exact);
+    directoryOf(directory).resolved[std::string(name)] = &slotOf(directoryOf(directory), directory, exact);
+    return made;
   }
   if (observer_ != nullptr) observer_->beforeCreate(directory, exact);
   std::optional<File> created = openPath(directory, exact, Create::yes);
   noteCreated(directory, exact);
   return std::move(*created);
+}
+
+File FileSystem::holdNew(const std::string& directory, const std::string& entry) {
+  // Made at the commit, in the journal's one batch; until then an empty
+  // image that every later lookup finds.
+  FileSlot& slot = slotOf(directoryOf(directory), directory, entry);
+  // One file, one image: the name made already stands for it.
+  if (slot.image != nullptr) return File(*slot.image);
+  slot.size = -1;
+  File placeholder(system_, -1, slot, OpenAccess::readWrite, 0, 0, observer_);
+  images_.push_back(std::make_unique<FileImage>(std::move(placeholder), FileImage::Missing::yes));
+  slot.image = images_.back().get();
+  noteCreated(directory, entry);
+  return File(*slot.image);
+}
+
+bool FileSystem::holdRemoval(const std::string& directory, const std::string& entry) {
+  FileSlot& slot = slotOf(directoryOf(directory), directory, entry);
+  std::optional<File> there = openSlot(slot, Create::no);
+  if (!there) return false;
+  there->close();
+  // What the run made and never wrote leaves no trace, as at a commit.
+  if (!settleImage(directory, entry, Pending::drop)) removed_.insert(slot.path);
+  noteRemoved(directory, entry);
+  return true;
+}
+
+bool FileSystem::holdRename(const std::string& directory, const std::string& fromEntry, const std::string& toEntry) {
+  std::optional<File> moving = openSlot(slotOf(directoryOf(directory), directory, fromEntry), Create::no);
+  if (!moving) return false;
+  std::vector<std::uint8_t> bytes(static_cast<std::size_t>(moving->size()));
+  moving->read(0, bytes);
+  moving->close();
+  holdRemoval(directory, toEntry);
+  holdRemoval(directory, fromEntry);
+  File moved = holdNew(directory, toEntry);
+  moved.write(0, bytes);
+  moved.close();
+  return true;
 }
 
 std::optional<std::string> FileSystem::entryFor(const std::string& directory, std::string_view name) {
@@ -340,6 +392,7 @@ void FileSystem::remove(const std::string& directory, const std::string& entry) 
 
 bool FileSystem::removeIfPresent(const std::string& directory, const std::string& entry) {
   if (writes_ == Writes::heldToCommit) return planRemoval(directory, entry);
+  if (writes_ == Writes::neverCommitted) return holdRemoval(directory, entry);
   std::string path = directory + entry;
   // Made by this run, not yet on the disk: gone without a trace.
   if (settleImage(directory, entry, Pending::drop)) {
@@ -361,6 +414,13 @@ void FileSystem::rename(const std::string& directory, const std::string& fromEnt
     planRename(directory, fromEntry, toEntry);
     return;
   }
+  if (writes_ == Writes::neverCommitted) {
+    if (!holdRename(directory, fromEntry, toEntry)) {
+      throw RunFailure(failure::kPathNotFound, "cannot rename " + directory + fromEntry + " to " + directory +
+                                                   toEntry + ": " + system_.describe(ENOENT));
+    }
+    return;
+  }
   settleImage(directory, fromEntry, Pending::keep);
   settleImage(directory, toEntry, Pending::drop);
   if (observer_ != nullptr) observer_->beforeRename(directory, fromEntry, toEntry);
@@ -370,8 +430,10 @@ void FileSystem::rename(const std::string& directory, const std::string& fromEnt
 
 bool FileSystem::renameIfPresent(const std::string& directory, const std::string& fromEntry,
                                  const std::string& toEntry) {
-  // An undo's: it writes directly.
+  // An undo's: it writes directly, or is held with a turn run without its
+  // commit.
   if (writes_ == Writes::heldToCommit) throw std::logic_error("a rename of a file that may be missing, held to a commit");
+  if (writes_ == Writes::neverCommitted) return holdRename(directory, fromEntry, toEntry);
   settleImage(directory, fromEntry, Pending::keep);
   settleImage(directory, toEntry, Pending::drop);
   if (observer_ != nullptr) observer_->beforeRename(directory, fromEntry, toEntry);
@@ -395,6 +457,10 @@ void FileSystem::renameEntry(const std::string& directory, const std::string& fr
 
 std::optional<File> FileSystem::openEntry(const std::string& directory, const std::string& entry, bool create) {
   if (!create) return openPath(directory, entry, Create::no);
+  if (writes_ == Writes::neverCommitted) {
+    if (std::optional<File> file = openPath(directory, entry, Create::no)) return file;
+    return holdNew(directory, entry);
+  }
   // Only a file that is not there yet is created: the observer is told then.
   if (observer_ != nullptr) {
     if (std::optional<File> file = openPath(directory, entry, Create::no)) return file;

@@ -5,6 +5,7 @@
 #include <string>
 #include <string_view>
 #include <unordered_map>
+#include <unordered_set>
 #include <vector>
 
 #include "platform/created_name_case.h"
@@ -32,8 +33,10 @@ namespace zorvik {
 class FileSystem {
  public:
   // How files opened here reach the disk: at once, or as a turn does, kept
-  // as images (file_image.h) from their first open to commitImages().
-  enum class Writes { direct, heldToCommit };
+  // as images (file_image.h) from their first open to commitImages(), or
+  // never, for a turn run without its commit (a dry run): then removals and
+  // renames are held in memory as well, and heldChanges() tells them all.
+  enum class Writes { direct, heldToCommit, neverCommitted };
 
   // observer, when given, is told of every change made through this
   // FileSystem before it is made, for as long as it lives.
@@ -53,6 +56,16 @@ class FileSystem {
   // Closes every image without a word, dropping what was not committed:
   // after a failure, before the turn is put back.
   void releaseImages() noexcept;
+
+  // Without a commit: every file the run changed or made, as the commit
+  // would write it (pointing into the images, valid until they change or
+  // go), and every entry it removed and did not make again (its directory
+  // and name).
+  struct HeldChanges {
+    std::vector<PlannedChange> files;
+    std::vector<std::pair<std::string, std::string>> removed;
+  };
+  HeldChanges heldChanges();
 
   // Opens for reading and writing, creating a missing file with size 0, as
   // newNames names it when given and as name otherwise. An open refused for
@@ -129,6 +142,11 @@ class FileSystem {
   void planRename(const std::string& directory, const std::string& fromEntry, const std::string& toEntry);
   void makePlannedEntries();
   void forgetPlannedEntries() noexcept;
+  // A new empty image for entry, to be created at the commit.
+  File holdNew(const std::string& directory, const std::string& entry);
+  // Without a commit: a removal or rename as the run would see it after.
+  bool holdRemoval(const std::string& directory, const std::string& entry);
+  bool holdRename(const std::string& directory, const std::string& fromEntry, const std::string& toEntry);
 
   SystemCalls& system_;
   ChangeObserver* observer_;
@@ -143,6 +161,9 @@ class FileSystem {
   };
   std::vector<PlannedEntry> plannedEntries_;
   std::unordered_map<std::string, Directory> directories_;
+  // Without a commit: the paths of entries the run removed, which it no
+  // longer finds on the disk.
+  std::unordered_set<std::string> removed_;
   // A turn opens thousands of files in one directory: the last one asked for
   // is found without hashing its path again (map entries never move).
   std::pair<const std::string, Directory>* lastDirectory_ = nullptr;

@@ -117,7 +117,10 @@ TurnOutcome runTurn(PlatformServices& services, std::string_view tail, const Tur
   // tells it of every change from its first.
   FileSystem journalFiles(services.system);
   ChangeJournal journal(journalFiles, services.system);
-  RunContext run(services, &journal);
+  // Without its commit the run changes nothing on the disk: no journal.
+  bool committed = !hooks.withoutCommit;
+  RunContext run(services, committed ? &journal : nullptr,
+                 committed ? FileSystem::Writes::heldToCommit : FileSystem::Writes::neverCommitted);
   TurnOutcome outcome;
   run.console.endLine();
   run.console.print(" Executing Zorvik! ");
@@ -138,12 +141,15 @@ TurnOutcome runTurn(PlatformServices& services, std::string_view tail, const Tur
     if (run.files.isCurrentDirectory(run.game.path())) run.current = Folder(run.files, run.game.path());
     // A file system of its own: what the undo puts back (times included)
     // must not stay behind as what the journal takes for a first open.
+    // Without a commit, the undo is held in the run's own images instead.
     FileSystem recoveryFiles(services.system);
     std::vector<std::string> timesNotPutBack;
-    if (undoInterruptedTurn(recoveryFiles, run.game.path(), RecoveryMode::onlyWhenUntouched, &timesNotPutBack)) {
+    if (undoInterruptedTurn(committed ? recoveryFiles : run.files, run.game.path(), RecoveryMode::onlyWhenUntouched,
+                            &timesNotPutBack)) {
       services.diagnostics.write("zorvik: an earlier run was cut off in the middle of a turn; the game is put back "
                                  "as it was before that run\n");
       warnOfTimes(timesNotPutBack, services.diagnostics);
+      if (hooks.recovered) hooks.recovered(run.files);
     }
     if (hooks.admit && !hooks.admit()) {
       outcome.end = TurnEnd::notAdmitted;
@@ -159,10 +165,10 @@ TurnOutcome runTurn(PlatformServices& services, std::string_view tail, const Tur
       runPhases(run);
       writeLogEntry(run);
     }
-    run.files.commitImages();
+    if (committed) run.files.commitImages();
     // Once the journal is gone the turn stands: what fails after that is
     // told, and the console ends as after any completed turn.
-    if (std::string warning = journal.commit(); !warning.empty()) {
+    if (std::string warning = committed ? journal.commit() : std::string(); !warning.empty()) {
       services.diagnostics.write("zorvik: the turn is complete; ");
       services.diagnostics.write(warning);
       services.diagnostics.write("\n");
@@ -187,6 +193,10 @@ TurnOutcome runTurn(PlatformServices& services, std::string_view tail, const Tur
     reportFailure(run, services.diagnostics, failure::kInternalError, "internal error of an unknown kind");
     outcome.failureNumber = failure::kInternalError;
     keepCause(outcome, "internal error of an unknown kind");
+  }
+  if (!committed) {
+    hooks.withoutCommit(run.files, outcome);
+    return outcome;
   }
   if (outcome.end == TurnEnd::failed) {
     // The held descriptors go first: on Windows a file held open cannot be

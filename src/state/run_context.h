@@ -19,8 +19,9 @@ namespace zorvik {
 
 // Everything a phase may read or change. It lives for one run.
 struct RunContext {
-  explicit RunContext(PlatformServices& services, ChangeObserver* observer = nullptr)
-      : files(services.system, observer, FileSystem::Writes::heldToCommit), console(services.console), clock(services.clock), random(services.random) {}
+  explicit RunContext(PlatformServices& services, ChangeObserver* observer = nullptr,
+                      FileSystem::Writes writes = FileSystem::Writes::heldToCommit)
+      : files(services.system, observer, writes), console(services.console), clock(services.clock), random(services.random) {}
   RunContext(const RunContext&) = delete;
   RunContext& operator=(const RunContext&) = delete;
 

@@ -55,7 +55,7 @@ std::string GameTest::runTurn() { return runTurnWithTail(gameDirectory); }
 
 std::string GameTest::runTurnWithTail(std::string_view tail) {
   std::size_t before = console.text().size();
-  zorvik::runTurn(*services_, tail);
+  lastOutcome_ = zorvik::runTurn(*services_, tail);
   return console.text().substr(before);
 }
 

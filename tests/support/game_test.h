@@ -10,6 +10,7 @@
 #include "gamekit/game_builder.h"
 #include "gamekit/outbox_reader.h"
 #include "platform/platform_conventions.h"
+#include "run/turn_outcome.h"
 #include "platform/testing/captured_console.h"
 #include "platform/testing/fault_injecting_system_calls.h"
 #include "platform/testing/fixed_clock.h"
@@ -36,6 +37,8 @@ class GameTest : public ::testing::Test {
   // Returns what the console showed during this run.
   std::string runTurn();
   std::string runTurnWithTail(std::string_view tail);
+  // How the last of those runs ended.
+  const zorvik::TurnOutcome& lastOutcome() const { return lastOutcome_; }
 
   // A run context on the game directory, for running phases on their own.
   // The same context is returned until resetContext(). What its phases
@@ -83,6 +86,7 @@ class GameTest : public ::testing::Test {
  private:
   std::unique_ptr<PlatformServices> services_;
   std::unique_ptr<RunContext> context_;
+  zorvik::TurnOutcome lastOutcome_;
 };
 
 }  // namespace zorvik::testing

@@ -1,7 +1,7 @@
 #include "support/tool_test.h"
 
-#include "commands/zrvsetup_command.h"
-#include "commands/zrvtool_command.h"
+#include "commands/shell/zrvsetup_command.h"
+#include "commands/shell/zrvtool_command.h"
 
 namespace zorvik::testing {
 

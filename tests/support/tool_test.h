@@ -6,7 +6,7 @@
 #include <string>
 #include <vector>
 
-#include "commands/tool_services.h"
+#include "commands/shell/tool_services.h"
 #include "support/game_test.h"
 
 namespace zorvik::testing {

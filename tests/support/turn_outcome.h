@@ -6,11 +6,12 @@
 #include <string>
 #include <string_view>
 
+#include "run/turn_outcome.h"
+
 namespace zorvik::testing {
 
-// How a real turn ended, read from its console: completed (parity passed,
-// no error number), stopped at the parity check, or in the error trap with
-// a number.
+// How a real turn ended: completed (parity passed, no failure), stopped
+// at the parity check, or in the error trap with a number.
 struct TurnOutcome {
   bool completed = false;
   std::optional<int> failure;
@@ -21,15 +22,19 @@ struct TurnOutcome {
   }
 };
 
-inline TurnOutcome outcomeOfConsole(std::string_view console) {
-  constexpr std::string_view kError = " Error nr. ";
+// The same from the value runTurn returns.
+inline TurnOutcome outcomeOf(const zorvik::TurnOutcome& run) {
   TurnOutcome outcome;
-  std::size_t at = console.rfind(kError);
-  if (at != std::string_view::npos) {
-    outcome.failure = std::stoi(std::string(console.substr(at + kError.size())));
-    return outcome;
-  }
-  outcome.completed = console.find("Parity check: ok.") != std::string_view::npos;
+  outcome.completed = run.completed();
+  if (run.end == TurnEnd::failed) outcome.failure = run.failureNumber;
+  return outcome;
+}
+
+// The same from zrvtool run --json, the real turn as a program.
+inline TurnOutcome outcomeOfRun(const nlohmann::ordered_json& facts) {
+  TurnOutcome outcome;
+  outcome.completed = facts["outcome"] == "completed";
+  if (!facts["failureNumber"].is_null()) outcome.failure = facts["failureNumber"].get<int>();
   return outcome;
 }
 
