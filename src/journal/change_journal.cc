@@ -485,11 +485,15 @@ std::string ChangeJournal::commit() {
   }
   if (stage_ != JournalStage::open) throw std::logic_error("a commit of a journal that is not open");
   // What the commit wrote it has synced; the rest (removed, renamed and
-  // created files) and the directories are synced here.
-  journal::syncEntries(files_, {gameDirectory_, currentDirectory_}, entries_, [this](const Entry& entry) {
-    const Original* file = touched(entry.place, entry.name);
-    return file != nullptr && file->planned;
-  });
+  // created files) and the directories whose names changed are synced here.
+  // The game directory's sync after the removal below keeps that removal.
+  journal::syncEntries(
+      files_, {gameDirectory_, currentDirectory_}, entries_,
+      [this](const Entry& entry) {
+        const Original* file = touched(entry.place, entry.name);
+        return file != nullptr && file->planned;
+      },
+      journal::DirectorySyncs::whereNamesChanged);
   // The descriptor stays open until the journal is gone: should the removal
   // fail, the undo still reads it.
   files_.removeIfPresent(gameDirectory_, std::string(kName));

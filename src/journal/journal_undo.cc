@@ -102,14 +102,21 @@ bool needsCurrentDirectory(const std::vector<Entry>& entries) {
 }  // namespace
 
 void syncEntries(FileSystem& files, const UndoPlaces& places, const std::vector<Entry>& entries,
-                 const std::function<bool(const Entry&)>& synced) {
+                 const std::function<bool(const Entry&)>& synced, DirectorySyncs directories) {
+  bool game = directories == DirectorySyncs::everyTouched;
   bool current = false;
   for (const Entry& entry : entries) {
+    bool namesChanged = (entry.kind == Kind::touched && !entry.existed) || entry.kind == Kind::removed ||
+                        entry.kind == Kind::renamed;
+    bool marks = directories == DirectorySyncs::everyTouched ? entry.kind == Kind::touched : namesChanged;
+    if (marks) {
+      game = game || entry.place == Place::game;
+      current = current || entry.place == Place::current;
+    }
     if (entry.kind != Kind::touched) continue;
     if (!synced || !synced(entry)) files.syncEntry(places.of(entry.place), entry.name);
-    current = current || entry.place == Place::current;
   }
-  files.syncDirectory(places.game);
+  if (game) files.syncDirectory(places.game);
   if (!current) return;
   try {
     files.syncDirectory(*places.current);

@@ -30,10 +30,16 @@ struct UndoPlaces {
 std::vector<std::string> undoEntries(FileSystem& files, const UndoPlaces& places, const std::vector<Entry>& entries,
                                      File& journal);
 
+// Which directories syncEntries syncs: every one that holds a file the
+// entries name, or only those where a name was made, removed or renamed
+// (a directory's sync keeps its names, which nothing else changed).
+enum class DirectorySyncs { everyTouched, whereNamesChanged };
+
 // Every file that entries name reaches the disk as it now is, then the
 // directories that hold them. Files for which synced says so are on the
-// disk already; their directories are synced all the same.
+// disk already.
 void syncEntries(FileSystem& files, const UndoPlaces& places, const std::vector<Entry>& entries,
-                 const std::function<bool(const Entry&)>& synced = {});
+                 const std::function<bool(const Entry&)>& synced = {},
+                 DirectorySyncs directories = DirectorySyncs::everyTouched);
 
 }  // namespace zorvik::journal
