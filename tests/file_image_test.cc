@@ -98,5 +98,38 @@ TEST_F(FileImageTest, OneWayDescriptorsFailAtTheirFirstRefusedCall) {
   EXPECT_EQ(bytesOf("ZORVIK.DAT"), Bytes(10, 1));
 }
 
+// A file whose first bytes must reach the disk after the rest (an outbox
+// index's count after its entries): a sync between the two, unless all the
+// run wrote lies in the first unit the disk writes whole.
+TEST_F(FileImageTest, LeadGoesLastWithASyncBetweenOnlyBeyondTheFirstWholeWrite) {
+  struct Case {
+    std::int64_t restEnd;
+    std::vector<Operation> expected;
+  };
+  for (Case c : {Case{FileImage::kWholeWrite, {Operation::write, Operation::write, Operation::sync}},
+                 Case{FileImage::kWholeWrite + 1,
+                      {Operation::write, Operation::sync, Operation::write, Operation::sync}}}) {
+    SCOPED_TRACE("written up to byte " + std::to_string(c.restEnd));
+    put("INDEX.TMP", Bytes(2, 0));
+    FileSystem held(system, nullptr, FileSystem::Writes::heldToCommit);
+    File index = held.open(gameDirectory, "INDEX.TMP");
+    index.write(2, Bytes(static_cast<std::size_t>(c.restEnd - 2), 0x41));
+    index.write(0, Bytes{1, 0});
+    index.writeLeadLast(2);
+    std::size_t before = system.calls().size();
+    held.commitImages();
+    std::vector<Operation> made;
+    for (std::size_t k = before; k < system.calls().size(); ++k) {
+      const auto& call = system.calls()[k];
+      if (call.path.ends_with("INDEX.TMP") && call.operation != Operation::close) made.push_back(call.operation);
+    }
+    EXPECT_EQ(made, c.expected);
+    Bytes expected(static_cast<std::size_t>(c.restEnd), 0x41);
+    expected[0] = 1;
+    expected[1] = 0;
+    EXPECT_EQ(bytesOf("INDEX.TMP"), expected);
+  }
+}
+
 }  // namespace
 }  // namespace zorvik::testing

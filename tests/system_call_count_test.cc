@@ -59,7 +59,8 @@ TEST_F(SystemCallCountTest, TurnOfAFixedGameMakesExactlyTheCallsItNeeds) {
       // one write: the records of the order and of the effects are one run
       {"PDATA.HST", {1, 2, 1}},
       // four messages into a new outbox, nothing read: the texts in one
-      // write; the index's entries, then (after a sync) its count
+      // write; the index's entries, then its count (one sync: all of it lies
+      // in the first unit the disk writes whole)
       {"MESSPNT.TMP", {1, 0, 2}},
       {"MESS.TMP", {1, 0, 1}},
       // the two changed records, two writes; the journal keeps each
@@ -79,10 +80,10 @@ TEST_F(SystemCallCountTest, TurnOfAFixedGameMakesExactlyTheCallsItNeeds) {
   EXPECT_EQ(others[Operation::list], 1) << "the game directory, once, for the files a new game lacks";
   EXPECT_EQ(others[Operation::lock], 1);
   EXPECT_EQ(others[Operation::truncate], 0);
-  // One sync for each of the ten files the commit writes and one more for
-  // the index's entries before its count, one for the journal; the game
-  // directory for the journal's name, at the commit, after its removal.
-  EXPECT_EQ(others[Operation::sync], 12);
+  // One sync for each of the ten files the commit writes, one for the
+  // journal; the game directory for the journal's name, at the commit (the
+  // outbox and the log are new), after its removal.
+  EXPECT_EQ(others[Operation::sync], 11);
   EXPECT_EQ(others[Operation::syncDirectory], 3);
   EXPECT_EQ(others[Operation::modificationTime], 0);
 }

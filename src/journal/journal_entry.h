@@ -9,6 +9,7 @@
 #include <vector>
 
 #include "journal/turn_files.h"
+#include "platform/file_image.h"
 
 namespace zorvik {
 
@@ -44,7 +45,7 @@ inline constexpr std::uint16_t kOldestReadFormat = 2;
 // The unit of a whole write on a disk: the commit's new bytes are checked
 // in pieces that never cross a multiple of it, so that a write torn by a
 // power cut leaves each piece old or new.
-inline constexpr std::int64_t kBlockSize = 512;
+inline constexpr std::int64_t kBlockSize = FileImage::kWholeWrite;
 // The longest name or path an entry holds.
 inline constexpr std::size_t kLongestName = 4096;
 // Larger than any file of a game, and far from overflowing when added up.

@@ -125,7 +125,10 @@ void FileImage::commit() {
   }
   if (disk_.size() < size_) disk_.cutTo(size_);
   if (leadWritten) {
-    disk_.sync();
+    // Within the first unit the disk writes whole, the lead written after
+    // the rest is order enough: no state between the two lacks the rest.
+    const auto& [lastOffset, lastBytes] = *written_.rbegin();
+    if (lastOffset + std::int64_t(lastBytes.size()) > kWholeWrite) disk_.sync();
     for (const auto& [offset, bytes] : written_) {
       if (offset >= leadLast_) break;
       auto length = static_cast<std::size_t>(std::min<std::int64_t>(leadLast_ - offset, std::int64_t(bytes.size())));

@@ -24,6 +24,9 @@ class FileImage {
   // file of a game. The log and a large outbox are not, and keep only what
   // the run appends.
   static constexpr std::int64_t kReadWhole = 128 * 1024;
+  // The unit a disk writes whole: a power cut leaves each such block of a
+  // file as it was before a write or as the write left it.
+  static constexpr std::int64_t kWholeWrite = 512;
 
   explicit FileImage(File disk);
   // A file the run found missing: empty until the commit creates it as
@@ -65,7 +68,8 @@ class FileImage {
   std::optional<std::vector<std::uint8_t>> found_;
   // What the run wrote, by offset: disjoint extents that never touch.
   std::map<std::int64_t, std::vector<std::uint8_t>> written_;
-  // Bytes [0, leadLast_) go to the disk after the rest, with a sync between.
+  // Bytes [0, leadLast_) go to the disk after the rest, with a sync between
+  // unless all the run wrote lies in the file's first whole-write unit.
   std::int64_t leadLast_ = 0;
   bool toCreate_ = false;
 };
