@@ -33,6 +33,15 @@ class JournalEdgeTest : public GameTest {
 
   DirectoryBytes both() const { return snapshotOfBoth(gameDirectory, currentDirectory); }
 
+  // Both directories emptied and the busy game written anew.
+  void freshBusyGame() {
+    fs::remove_all(gameDirectory);
+    fs::remove_all(currentDirectory);
+    fs::create_directory(gameDirectory);
+    fs::create_directory(currentDirectory);
+    writeBusyGame(game, currentDirectory);
+  }
+
   // Every file of both directories with its modification time.
   std::map<std::string, fs::file_time_type> timesOfBoth() const {
     std::map<std::string, fs::file_time_type> times;
@@ -67,11 +76,7 @@ class JournalEdgeTest : public GameTest {
       if (call.operation == operation && call.path.ends_with(suffix)) last = k + 1;
     }
     oneTurn = both();
-    fs::remove_all(gameDirectory);
-    fs::remove_all(currentDirectory);
-    fs::create_directory(gameDirectory);
-    fs::create_directory(currentDirectory);
-    writeBusyGame(game, currentDirectory);
+    freshBusyGame();
     return last;
   }
 
@@ -183,11 +188,7 @@ TEST_F(JournalEdgeTest, FailedSyncAfterTheJournalIsGoneIsAWarningOnly) {
   ASSERT_NE(lastSync, 0u);
   FaultInjectingSystemCalls clean;
   Outcome whole = turnThrough(clean);
-  fs::remove_all(gameDirectory);
-  fs::remove_all(currentDirectory);
-  fs::create_directory(gameDirectory);
-  fs::create_directory(currentDirectory);
-  writeBusyGame(game, currentDirectory);
+  freshBusyGame();
 
   FaultInjectingSystemCalls failing;
   failing.failCall(lastSync, EIO, false);
@@ -243,11 +244,7 @@ TEST_F(JournalEdgeTest, RecoveryRefusesFilesChangedSinceTheCutOffRun) {
   };
   for (const Change& change : changes) {
     SCOPED_TRACE(change.label);
-    fs::remove_all(gameDirectory);
-    fs::remove_all(currentDirectory);
-    fs::create_directory(gameDirectory);
-    fs::create_directory(currentDirectory);
-    writeBusyGame(game, currentDirectory);
+    freshBusyGame();
     CrashingSystemCalls crashing(journalNamed, CrashingSystemCalls::kStopDead);
     turnThrough(crashing);
     ASSERT_TRUE(crashing.crashed());
@@ -331,11 +328,7 @@ TEST_F(JournalEdgeTest, TimesThatCannotBeSetNeverLeaveTheGameStuck) {
   for (bool ignores : {false, true}) {
     for (bool killed : {false, true}) {
       SCOPED_TRACE(std::string(ignores ? "times ignored" : "times refused") + (killed ? ", killed" : ", failed"));
-      fs::remove_all(gameDirectory);
-      fs::remove_all(currentDirectory);
-      fs::create_directory(gameDirectory);
-      fs::create_directory(currentDirectory);
-      writeBusyGame(game, currentDirectory);
+      freshBusyGame();
       TimeRefusingSystemCalls times(ignores);
       Outcome undone;
       if (killed) {
@@ -418,11 +411,7 @@ TEST_F(JournalEdgeTest, DeletionRefusedAtTheCommitEndsTheTurnThere) {
   const DirectoryBytes before = both();
   FaultInjectingSystemCalls clean;
   Outcome whole = turnThrough(clean);
-  fs::remove_all(gameDirectory);
-  fs::remove_all(currentDirectory);
-  fs::create_directory(gameDirectory);
-  fs::create_directory(currentDirectory);
-  writeBusyGame(game, currentDirectory);
+  freshBusyGame();
   FaultInjectingSystemCalls failing;
   failing.failOn(Operation::remove, "HULLSPEC.DAT", EACCES);
   Outcome failed = turnThrough(failing);
