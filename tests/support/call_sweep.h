@@ -21,9 +21,16 @@ inline constexpr std::size_t kCallStride = 3;
 inline constexpr std::size_t kCallStride = 1;
 #endif
 
+// Whether a sweep over the calls first … last that takes every stride-th
+// call from offset, and the first and the last, stops at call k.
+inline bool sampleStopsAt(std::size_t k, std::size_t first, std::size_t last, std::size_t offset,
+                          std::size_t stride) {
+  return fullSweeps() || k == first || k == last || (k - first) % stride == offset % stride;
+}
+
 // Whether a sweep over the calls first … last stops at call k.
 inline bool sweepStopsAt(std::size_t k, std::size_t first, std::size_t last, std::size_t offset) {
-  return fullSweeps() || k == first || k == last || (k - first) % kCallStride == offset % kCallStride;
+  return sampleStopsAt(k, first, last, offset, kCallStride);
 }
 
 // The sweeps whose every case forks a process or goes through a mounted
@@ -36,8 +43,7 @@ inline constexpr std::size_t kSanitizedCallStride = 1;
 #endif
 
 inline bool heavySweepStopsAt(std::size_t k, std::size_t first, std::size_t last, std::size_t offset) {
-  if (!sweepStopsAt(k, first, last, offset)) return false;
-  return fullSweeps() || k == first || k == last || (k - first) % kSanitizedCallStride == offset % kSanitizedCallStride;
+  return sweepStopsAt(k, first, last, offset) && sampleStopsAt(k, first, last, offset, kSanitizedCallStride);
 }
 
 }  // namespace zorvik::testing
